@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// The kinds of change an observed to-many key reports.
+enum class ChangeKind { Setting = 1, Insertion = 2, Removal = 3, Replacement = 4 };
+
+// Options an observer asks for when it registers.
+enum KeyValueObservingOptions { ObservingOptionNew = 1, ObservingOptionOld = 2 };
+
+// What changed in an observed array: the kind, the indexes concerned (ascending) and the
+// objects that came in and went out. For a setting the indexes are empty and the values are
+// the whole new and old arrays.
+template <class T> struct ArrayChange {
+    ChangeKind kind = ChangeKind::Setting;
+    std::vector<int> indexes;
+    std::vector<std::shared_ptr<T>> newValues;
+    std::vector<std::shared_ptr<T>> oldValues;
+};
+
+template <class T> class KeyValueObserver {
+public:
+    virtual ~KeyValueObserver() = default;
+    virtual void observeValueForKeyPath(const QString& keyPath, QObject* object,
+                                        const ArrayChange<T>& change, void* context) = 0;
+};
+
+// The observers registered on the keys of one object. The object calls `notify` after each
+// change of an observed key.
+template <class T> class KeyValueObservers {
+public:
+    void addObserver(KeyValueObserver<T>* observer, const QString& keyPath, int options,
+                     void* context)
+    {
+        registrations.push_back({observer, keyPath, options, context});
+    }
+
+    void removeObserver(KeyValueObserver<T>* observer, const QString& keyPath)
+    {
+        for (auto it = registrations.begin(); it != registrations.end();) {
+            if (it->observer == observer && it->keyPath == keyPath)
+                it = registrations.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    int count(const QString& keyPath) const
+    {
+        int n = 0;
+        for (const auto& r : registrations)
+            n += r.keyPath == keyPath ? 1 : 0;
+        return n;
+    }
+
+    void notify(const QString& keyPath, QObject* object, const ArrayChange<T>& change) const
+    {
+        // Copy first: an observer may register or remove observers while it is told.
+        const auto current = registrations;
+        for (const auto& r : current) {
+            if (r.keyPath != keyPath)
+                continue;
+            ArrayChange<T> filtered = change;
+            if (!(r.options & ObservingOptionNew))
+                filtered.newValues.clear();
+            if (!(r.options & ObservingOptionOld))
+                filtered.oldValues.clear();
+            r.observer->observeValueForKeyPath(keyPath, object, filtered, r.context);
+        }
+    }
+
+private:
+    struct Registration {
+        KeyValueObserver<T>* observer;
+        QString keyPath;
+        int options;
+        void* context;
+    };
+    std::vector<Registration> registrations;
+};
+
+} // namespace platform

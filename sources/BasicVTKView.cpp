@@ -1,0 +1,116 @@
+#include "BasicVTKView.h"
+
+#include "LinearFog.h"
+
+#include <QVTKInteractor.h>
+#include <vtkCamera.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkRenderer.h>
+
+#include <QTimer>
+
+BasicVTKView::BasicVTKView(QWidget* parent) : QVTKOpenGLNativeWidget(parent)
+{
+    // A click gives the view the keyboard focus, so keys reach the interactor.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+BasicVTKView::~BasicVTKView() { cleanUpVTKSupport(); }
+
+void BasicVTKView::initializeVTKSupport()
+{
+    auto newRenderer = vtkSmartPointer<vtkRenderer>::New();
+    auto window = vtkSmartPointer<vtkGenericOpenGLRenderWindow>::New();
+    auto newInteractor = vtkSmartPointer<QVTKInteractor>::New();
+    window->AddRenderer(newRenderer);
+    newInteractor->SetRenderWindow(window);
+    // The widget binds the render window to this view's OpenGL context. The window already has
+    // its interactor, so the widget makes no interactor of its own and initialises nothing:
+    // the first draw does that.
+    setRenderWindow(window.Get());
+    setVTKRenderWindow(window);
+    setRenderer(newRenderer);
+    interactor = newInteractor;
+}
+
+void BasicVTKView::cleanUpVTKSupport()
+{
+    vtkSmartPointer<vtkRenderer> r = getRenderer();
+    vtkSmartPointer<vtkGenericOpenGLRenderWindow> w = getVTKRenderWindow();
+    if (!r && !w && !interactor)
+        return;
+    setRenderer(nullptr);
+    setVTKRenderWindow(nullptr);
+    interactor = nullptr;
+    if (w) {
+        // The widget lets go of the window's OpenGL resources while its context is current.
+        setRenderWindow(static_cast<vtkGenericOpenGLRenderWindow*>(nullptr));
+        w->SetInteractor(nullptr);
+    }
+}
+
+void BasicVTKView::setRenderer(vtkRenderer* newRenderer) { renderer = newRenderer; }
+
+void BasicVTKView::setVTKRenderWindow(vtkGenericOpenGLRenderWindow* window)
+{
+    vtkRenderWindow_ = window;
+}
+
+vtkRenderWindowInteractor* BasicVTKView::getInteractor() const
+{
+    return vtkRenderWindow_ ? vtkRenderWindow_->GetInteractor() : nullptr;
+}
+
+void BasicVTKView::setNeedsDisplay(bool needed)
+{
+    if (!needed || drawPending)
+        return;
+    drawPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (drawPending)
+            display();
+    });
+}
+
+void BasicVTKView::display()
+{
+    drawPending = false;
+    drawRect();
+}
+
+void BasicVTKView::drawRect()
+{
+    if (!renderer)
+        return;
+    ++draws;
+    vtkRenderWindowInteractor* i = getInteractor();
+    if (i && !i->GetInitialized()) {
+        i->Initialize();
+        getVTKRenderWindow()->MakeCurrent();
+        renderer->ResetCamera();
+    }
+    renderer->ResetCameraClippingRange();
+
+    if (fog) {
+        const double* range = renderer->GetActiveCamera()->GetClippingRange();
+        const float nearPlane = static_cast<float>(range[0]);
+        const float farPlane = static_cast<float>(range[1]);
+        const double startWeight = 1.0 - 0.7;
+        const double endWeight = 1.0 - 0.4;
+        platform::LinearFog::enable(renderer,
+                                    static_cast<float>(0.7 * nearPlane + startWeight * farPlane),
+                                    static_cast<float>(0.4 * nearPlane + endWeight * farPlane));
+    } else {
+        platform::LinearFog::disable(renderer);
+    }
+
+    if (vtkRenderWindow_ && vtkRenderWindow_->GetMapped())
+        vtkRenderWindow_->Render();
+}
+
+void BasicVTKView::initializeGL()
+{
+    QVTKOpenGLNativeWidget::initializeGL();
+    // Until now the render window had no context to draw into.
+    setNeedsDisplay(true);
+}

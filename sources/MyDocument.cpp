@@ -1,0 +1,173 @@
+#include "MyDocument.h"
+
+#include "BasicVTKView.h"
+#include "Bindings.h"
+#include "DataSet.h"
+#include "DocumentController.h"
+#include "ui_MyDocument.h"
+
+#include <vtkInteractorStyleSwitch.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkSmartPointer.h>
+
+#include <QMainWindow>
+
+namespace {
+const QString dataSetsKey = QStringLiteral("dataSets");
+}
+
+MyDocument::MyDocument() : dataSets_(std::make_shared<DataSetArray>())
+{
+    addObserver(this, dataSetsKey, platform::ObservingOptionNew | platform::ObservingOptionOld,
+                nullptr);
+}
+
+MyDocument::~MyDocument() = default;
+
+void MyDocument::loadInterface(platform::Document* owner, QMainWindow* window)
+{
+    auto* document = static_cast<MyDocument*>(owner);
+    auto* contents = new QWidget(window);
+    document->ui = std::make_unique<Ui::MyDocument>();
+    document->ui->setupUi(contents);
+    window->setCentralWidget(contents);
+    window->resize(contents->size());
+
+    document->leftVTKView = document->ui->leftVTKView;
+    platform::bindSwitch(document->ui->depthCueingSwitch, document, "depthCueing");
+}
+
+QString MyDocument::windowNibName() const { return QStringLiteral("MyDocument"); }
+
+void MyDocument::windowControllerDidLoadNib(platform::WindowController* windowController)
+{
+    platform::Document::windowControllerDidLoadNib(windowController);
+    setupLeftVTKView();
+    platform::DocumentController::shared()->setDelegate(this);
+}
+
+void MyDocument::setupLeftVTKView()
+{
+    leftVTKView->initializeVTKSupport();
+    vtkSmartPointer<vtkInteractorStyleSwitch> style =
+        vtkSmartPointer<vtkInteractorStyleSwitch>::New();
+    style->SetCurrentStyleToTrackballCamera();
+    leftVTKView->getInteractor()->SetInteractorStyle(style);
+    leftVTKView->setNeedsDisplay(true);
+}
+
+std::optional<QByteArray> MyDocument::dataRepresentationOfType(const QString&)
+{
+    return std::nullopt;
+}
+
+bool MyDocument::loadDataRepresentation(const QByteArray&, const QString&) { return true; }
+
+void MyDocument::applicationWillTerminate()
+{
+    if (leftVTKView)
+        leftVTKView->cleanUpVTKSupport();
+}
+
+void MyDocument::displayFirstResponder()
+{
+    if (leftVTKView)
+        leftVTKView->setNeedsDisplay(true);
+}
+
+void MyDocument::setDataSets(std::shared_ptr<DataSetArray> array)
+{
+    if (!array)
+        return;
+    std::shared_ptr<DataSetArray> old = dataSets_;
+    dataSets_ = std::move(array);
+    Change change;
+    change.kind = platform::ChangeKind::Setting;
+    change.newValues = *dataSets_;
+    change.oldValues = *old;
+    didChangeDataSets(change);
+}
+
+void MyDocument::insertDataSets(const DataSetArray& objects, const std::vector<int>& indexes)
+{
+    Change change;
+    change.kind = platform::ChangeKind::Insertion;
+    change.indexes = indexes;
+    change.newValues = objects;
+    for (size_t k = 0; k < indexes.size() && k < objects.size(); ++k)
+        dataSets_->insert(dataSets_->begin() + indexes[k], objects[k]);
+    didChangeDataSets(change);
+}
+
+void MyDocument::removeDataSetsAtIndexes(const std::vector<int>& indexes)
+{
+    Change change;
+    change.kind = platform::ChangeKind::Removal;
+    change.indexes = indexes;
+    for (int index : indexes)
+        change.oldValues.push_back(dataSets_->at(index));
+    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
+        dataSets_->erase(dataSets_->begin() + *it);
+    didChangeDataSets(change);
+}
+
+void MyDocument::replaceDataSetsAtIndexes(const std::vector<int>& indexes,
+                                          const DataSetArray& objects)
+{
+    Change change;
+    change.kind = platform::ChangeKind::Replacement;
+    change.indexes = indexes;
+    change.newValues = objects;
+    for (size_t k = 0; k < indexes.size() && k < objects.size(); ++k) {
+        change.oldValues.push_back(dataSets_->at(indexes[k]));
+        (*dataSets_)[indexes[k]] = objects[k];
+    }
+    didChangeDataSets(change);
+}
+
+void MyDocument::didChangeDataSets(const Change& change)
+{
+    observers.notify(dataSetsKey, this, change);
+}
+
+void MyDocument::addObserver(platform::KeyValueObserver<DataSet>* observer, const QString& keyPath,
+                             int options, void* context)
+{
+    observers.addObserver(observer, keyPath, options, context);
+}
+
+void MyDocument::removeObserver(platform::KeyValueObserver<DataSet>* observer,
+                                const QString& keyPath)
+{
+    observers.removeObserver(observer, keyPath);
+}
+
+void MyDocument::observeValueForKeyPath(const QString&, QObject*, const Change&, void*) {}
+
+void MyDocument::setDepthCueing(bool on)
+{
+    depthCueing_ = on;
+    if (leftVTKView) {
+        leftVTKView->setFog(on);
+        leftVTKView->setNeedsDisplay(true);
+    }
+    emit depthCueingChanged();
+}
+
+void MyDocument::setClippingBox(bool on)
+{
+    clippingBox_ = on;
+    emit clippingBoxChanged();
+}
+
+void MyDocument::setContinuousClipping(bool on)
+{
+    continuousClipping_ = on;
+    emit continuousClippingChanged();
+}
+
+void MyDocument::setShowScale(bool on)
+{
+    showScale_ = on;
+    emit showScaleChanged();
+}

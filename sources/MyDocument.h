@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Document.h"
+#include "KeyValueObserving.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class BasicVTKView;
+class DataSet;
+class QMainWindow;
+
+namespace Ui {
+class MyDocument;
+}
+
+// The document of one window: its 3-D view, its list of data sets and the window-wide switches.
+class MyDocument : public platform::Document, public platform::KeyValueObserver<DataSet> {
+    Q_OBJECT
+    Q_PROPERTY(bool depthCueing READ depthCueing WRITE setDepthCueing NOTIFY depthCueingChanged)
+    Q_PROPERTY(bool clippingBox READ clippingBox WRITE setClippingBox NOTIFY clippingBoxChanged)
+    Q_PROPERTY(bool continuousClipping READ continuousClipping WRITE setContinuousClipping NOTIFY
+                   continuousClippingChanged)
+    Q_PROPERTY(bool showScale READ showScale WRITE setShowScale NOTIFY showScaleChanged)
+
+public:
+    using DataSetArray = std::vector<std::shared_ptr<DataSet>>;
+    using Change = platform::ArrayChange<DataSet>;
+
+    MyDocument();
+    ~MyDocument() override;
+
+    // Builds the window's contents from the interface definition and connects the outlets.
+    static void loadInterface(platform::Document* owner, QMainWindow* window);
+
+    QString windowNibName() const override;
+    void windowControllerDidLoadNib(platform::WindowController* windowController) override;
+    std::optional<QByteArray> dataRepresentationOfType(const QString& type) override;
+    bool loadDataRepresentation(const QByteArray& data, const QString& type) override;
+    void applicationWillTerminate() override;
+    void displayFirstResponder() override;
+
+    // The data sets, in list order. The array itself is handed out; change it only through
+    // the mutators below, which tell the key's observers.
+    std::shared_ptr<DataSetArray> dataSets() const { return dataSets_; }
+    void setDataSets(std::shared_ptr<DataSetArray> array);
+    void insertDataSets(const DataSetArray& objects, const std::vector<int>& indexes);
+    void removeDataSetsAtIndexes(const std::vector<int>& indexes);
+    void replaceDataSetsAtIndexes(const std::vector<int>& indexes, const DataSetArray& objects);
+
+    void addObserver(platform::KeyValueObserver<DataSet>* observer, const QString& keyPath,
+                     int options, void* context);
+    void removeObserver(platform::KeyValueObserver<DataSet>* observer, const QString& keyPath);
+    void observeValueForKeyPath(const QString& keyPath, QObject* object, const Change& change,
+                                void* context) override;
+
+    bool depthCueing() const { return depthCueing_; }
+    void setDepthCueing(bool on);
+    bool clippingBox() const { return clippingBox_; }
+    void setClippingBox(bool on);
+    bool continuousClipping() const { return continuousClipping_; }
+    void setContinuousClipping(bool on);
+    bool showScale() const { return showScale_; }
+    void setShowScale(bool on);
+
+    // Outlets, connected by the interface definition.
+    QPointer<BasicVTKView> leftVTKView;
+
+    Ui::MyDocument* interface() const { return ui.get(); }
+
+signals:
+    void depthCueingChanged();
+    void clippingBoxChanged();
+    void continuousClippingChanged();
+    void showScaleChanged();
+
+private:
+    void setupLeftVTKView();
+    void didChangeDataSets(const Change& change);
+
+    std::shared_ptr<DataSetArray> dataSets_;
+    bool depthCueing_ = false;
+    bool clippingBox_ = false;
+    bool continuousClipping_ = false;
+    bool showScale_ = false;
+
+    platform::KeyValueObservers<DataSet> observers;
+    std::unique_ptr<Ui::MyDocument> ui;
+};

@@ -1,0 +1,260 @@
+// The 3-D view: its toolkit objects, its draw and depth cueing, read back as pixels.
+#include "BasicVTKView.h"
+#include "LinearFog.h"
+#include "TestSupport.h"
+
+#include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkInteractorStyleSwitch.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkSphereSource.h>
+#include <vtkWeakPointer.h>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+// A view in a window of its own, set up as the document's view set-up does it.
+struct ShownView {
+    ShownView()
+    {
+        view.resize(400, 300);
+        view.initializeVTKSupport();
+        vtkNew<vtkInteractorStyleSwitch> style;
+        style->SetCurrentStyleToTrackballCamera();
+        view.getInteractor()->SetInteractorStyle(style);
+        view.show();
+        waitUntil([this] { return view.isValid() && view.drawCount() > 0 && !view.needsDisplay(); });
+    }
+    BasicVTKView view;
+};
+
+vtkSmartPointer<vtkActor> sphereAt(double x, double y, double z, double radius = 1.0)
+{
+    vtkNew<vtkSphereSource> source;
+    source->SetCenter(x, y, z);
+    source->SetRadius(radius);
+    source->SetThetaResolution(24);
+    source->SetPhiResolution(24);
+    vtkNew<vtkPolyDataMapper> mapper;
+    mapper->SetInputConnection(source->GetOutputPort());
+    auto actor = vtkSmartPointer<vtkActor>::New();
+    actor->SetMapper(mapper);
+    actor->GetProperty()->SetColor(1.0, 1.0, 1.0);
+    actor->GetProperty()->SetAmbient(1.0);
+    actor->GetProperty()->SetDiffuse(0.0);
+    return actor;
+}
+
+QPoint toPixel(BasicVTKView& view, const QImage& image, double x, double y, double z)
+{
+    vtkRenderer* renderer = view.getRenderer();
+    renderer->SetWorldPoint(x, y, z, 1.0);
+    renderer->WorldToDisplay();
+    const double* display = renderer->GetDisplayPoint();
+    const int* size = view.getVTKRenderWindow()->GetSize();
+    // The toolkit counts display rows from the bottom; images count them from the top.
+    const double sx = double(image.width()) / size[0];
+    const double sy = double(image.height()) / size[1];
+    return QPoint(int(display[0] * sx), image.height() - 1 - int(display[1] * sy));
+}
+
+} // namespace
+
+TEST(BasicVTKView, NewViewHasNothingAndDrawsNothing)
+{
+    BasicVTKView view;
+    EXPECT_EQ(view.getRenderer(), nullptr);
+    EXPECT_EQ(view.getVTKRenderWindow(), nullptr);
+    EXPECT_EQ(view.getInteractor(), nullptr);
+    EXPECT_FALSE(view.getFog());
+    view.drawRect();
+    view.cleanUpVTKSupport();
+    view.cleanUpVTKSupport();
+    EXPECT_EQ(view.drawCount(), 0);
+}
+
+TEST(BasicVTKView, SetUpConnectsRendererWindowAndInteractorUninitialised)
+{
+    BasicVTKView view;
+    view.initializeVTKSupport();
+    ASSERT_NE(view.getRenderer(), nullptr);
+    ASSERT_NE(view.getVTKRenderWindow(), nullptr);
+    ASSERT_NE(view.getInteractor(), nullptr);
+    EXPECT_EQ(view.getInteractor()->GetRenderWindow(), view.getVTKRenderWindow());
+    EXPECT_TRUE(view.getVTKRenderWindow()->HasRenderer(view.getRenderer()));
+    EXPECT_EQ(view.getInteractor()->GetInitialized(), 0);
+}
+
+TEST(BasicVTKView, CleanUpReleasesOnceAndLaterDrawsDoNothing)
+{
+    ShownView shown;
+    BasicVTKView& view = shown.view;
+    vtkWeakPointer<vtkRenderer> renderer = view.getRenderer();
+    vtkWeakPointer<vtkRenderWindow> window = view.getVTKRenderWindow();
+    vtkWeakPointer<vtkRenderWindowInteractor> interactor = view.getInteractor();
+
+    view.cleanUpVTKSupport();
+    EXPECT_EQ(view.getRenderer(), nullptr);
+    EXPECT_EQ(view.getVTKRenderWindow(), nullptr);
+    EXPECT_EQ(view.getInteractor(), nullptr);
+    EXPECT_EQ(renderer.GetPointer(), nullptr);
+    EXPECT_EQ(window.GetPointer(), nullptr);
+    EXPECT_EQ(interactor.GetPointer(), nullptr);
+
+    const int draws = view.drawCount();
+    view.cleanUpVTKSupport();
+    view.drawRect();
+    view.setNeedsDisplay(true);
+    processEvents();
+    EXPECT_EQ(view.drawCount(), draws);
+}
+
+TEST(BasicVTKView, FirstDrawInitialisesAndFramesOnceLaterDrawsOnlyFitClippingRange)
+{
+    ShownView shown;
+    BasicVTKView& view = shown.view;
+    EXPECT_EQ(view.getInteractor()->GetInitialized(), 1);
+    EXPECT_TRUE(view.getVTKRenderWindow()->GetMapped());
+
+    // A data set added after the first draw is not framed by a camera reset...
+    vtkCamera* camera = view.getRenderer()->GetActiveCamera();
+    double before[3];
+    camera->GetPosition(before);
+    view.getRenderer()->AddActor(sphereAt(50, 50, -200, 5));
+    view.display();
+    double after[3];
+    camera->GetPosition(after);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_DOUBLE_EQ(before[k], after[k]);
+    // ...but the clipping range follows it at every draw.
+    const double* range = camera->GetClippingRange();
+    const double distance = std::sqrt(50.0 * 50 + 50 * 50 + (200.0 + before[2]) * (200.0 + before[2]));
+    EXPECT_LT(range[0], distance - 5);
+    EXPECT_GT(range[1], distance + 4);
+}
+
+TEST(BasicVTKView, FogDistancesFollowTheClippingRange)
+{
+    // With nothing visible the clipping range stays as set, so the distances can be checked.
+    struct Case {
+        double nearPlane, farPlane;
+        float start, end;
+    };
+    const Case cases[] = {{10, 20, 13.0f, 16.0f}, {1, 11, 4.0f, 7.0f}};
+    for (const Case& c : cases) {
+        ShownView shown;
+        BasicVTKView& view = shown.view;
+        auto hidden = sphereAt(0, 0, 0);
+        hidden->VisibilityOff();
+        view.getRenderer()->AddActor(hidden);
+        view.getRenderer()->GetActiveCamera()->SetClippingRange(c.nearPlane, c.farPlane);
+        view.setFog(true);
+        view.display();
+        bool on = false;
+        float start = 0, end = 0;
+        ASSERT_TRUE(platform::LinearFog::settings(hidden, &on, &start, &end));
+        EXPECT_TRUE(on);
+        EXPECT_FLOAT_EQ(start, c.start) << c.nearPlane << ".." << c.farPlane;
+        EXPECT_FLOAT_EQ(end, c.end) << c.nearPlane << ".." << c.farPlane;
+
+        view.setFog(false);
+        view.display();
+        ASSERT_TRUE(platform::LinearFog::settings(hidden, &on, &start, &end));
+        EXPECT_FALSE(on);
+    }
+}
+
+TEST(BasicVTKView, FogBlackensTheRearAndKeepsTheFront)
+{
+    ShownView shown;
+    BasicVTKView& view = shown.view;
+    vtkRenderer* renderer = view.getRenderer();
+    // Two spheres side by side, one far behind the other as seen from the camera.
+    renderer->AddActor(sphereAt(-2, 0, 0));
+    renderer->AddActor(sphereAt(2, 0, -30));
+    vtkCamera* camera = renderer->GetActiveCamera();
+    camera->SetPosition(0, 0, 20);
+    camera->SetFocalPoint(0, 0, -15);
+    camera->SetViewUp(0, 1, 0);
+
+    QImage plain = renderedImage(&view);
+    const QPoint front = toPixel(view, plain, -2, 0, 1);
+    const QPoint rear = toPixel(view, plain, 2, 0, -29);
+    EXPECT_TRUE(near(plain.pixelColor(front), Qt::white, 8)) << plain.pixelColor(front).name().toStdString();
+    EXPECT_TRUE(near(plain.pixelColor(rear), Qt::white, 8)) << plain.pixelColor(rear).name().toStdString();
+
+    view.setFog(true);
+    QImage fogged = renderedImage(&view);
+    EXPECT_TRUE(near(fogged.pixelColor(front), Qt::white, 8)) << fogged.pixelColor(front).name().toStdString();
+    EXPECT_TRUE(near(fogged.pixelColor(rear), Qt::black, 8)) << fogged.pixelColor(rear).name().toStdString();
+
+    view.setFog(false);
+    QImage clear = renderedImage(&view);
+    EXPECT_TRUE(near(clear.pixelColor(rear), Qt::white, 8));
+}
+
+TEST(BasicVTKView, InteractorRendersKeepTheFogOfTheLastDraw)
+{
+    ShownView shown;
+    BasicVTKView& view = shown.view;
+    auto actor = sphereAt(0, 0, 0);
+    view.getRenderer()->AddActor(actor);
+    view.getRenderer()->ResetCamera();
+    view.setFog(true);
+    view.display();
+    bool on = false;
+    float start = 0, end = 0;
+    ASSERT_TRUE(platform::LinearFog::settings(actor, &on, &start, &end));
+    const float drawnStart = start, drawnEnd = end;
+
+    // The user turns the scene: the interactor renders by itself, the draw does not run.
+    const int draws = view.drawCount();
+    vtkCamera* camera = view.getRenderer()->GetActiveCamera();
+    double before[3];
+    camera->GetPosition(before);
+    view.setFog(false);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+    for (int x = 205; x <= 300; x += 5)
+        QTest::mouseMove(&view, QPoint(x, 150));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 150));
+    processEvents();
+
+    double after[3];
+    camera->GetPosition(after);
+    EXPECT_GT(std::abs(after[0] - before[0]) + std::abs(after[2] - before[2]), 0.1)
+        << "the trackball camera should have turned the scene";
+    EXPECT_EQ(view.drawCount(), draws);
+    ASSERT_TRUE(platform::LinearFog::settings(actor, &on, &start, &end));
+    EXPECT_TRUE(on);
+    EXPECT_FLOAT_EQ(start, drawnStart);
+    EXPECT_FLOAT_EQ(end, drawnEnd);
+}
+
+TEST(BasicVTKView, ClickTakesFocusAndWheelZooms)
+{
+    ShownView shown;
+    BasicVTKView& view = shown.view;
+    QWidget other;
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    other.setFocus();
+    view.getRenderer()->AddActor(sphereAt(0, 0, 0));
+    view.getRenderer()->ResetCamera();
+    view.display();
+    view.activateWindow();
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    EXPECT_TRUE(waitUntil([&] { return view.hasFocus(); }, 2000));
+
+    vtkCamera* camera = view.getRenderer()->GetActiveCamera();
+    const double distance = camera->GetDistance();
+    QWheelEvent wheel(QPointF(200, 150), QPointF(view.mapToGlobal(QPoint(200, 150))), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view, &wheel);
+    EXPECT_LT(camera->GetDistance(), distance);
+}

@@ -1,0 +1,217 @@
+// The document: its keys, the change records of its data set list, its window, the File menu's
+// outcomes and the application delegate at quit.
+#include "BasicVTKView.h"
+#include "DataSet.h"
+#include "DocumentController.h"
+#include "MyDocument.h"
+#include "TestSupport.h"
+#include "ToolkitOutputWindow.h"
+#include "WindowController.h"
+#include "ui_MyDocument.h"
+
+#include <vtkInteractorStyleSwitch.h>
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+using platform::ChangeKind;
+
+namespace {
+
+struct Recorder : platform::KeyValueObserver<DataSet> {
+    struct Call {
+        QString keyPath;
+        MyDocument::Change change;
+    };
+    std::vector<Call> calls;
+    void observeValueForKeyPath(const QString& keyPath, QObject*, const MyDocument::Change& change,
+                                void*) override
+    {
+        calls.push_back({keyPath, change});
+    }
+};
+
+std::shared_ptr<DataSet> item() { return std::make_shared<DataSet>(); }
+
+} // namespace
+
+TEST(MyDocument, NewDocumentHasEmptyListAndSwitchesOff)
+{
+    MyDocument document;
+    ASSERT_NE(document.dataSets(), nullptr);
+    EXPECT_TRUE(document.dataSets()->empty());
+    EXPECT_FALSE(document.depthCueing());
+    EXPECT_FALSE(document.clippingBox());
+    EXPECT_FALSE(document.continuousClipping());
+    EXPECT_FALSE(document.showScale());
+    EXPECT_EQ(document.windowNibName(), "MyDocument");
+    EXPECT_FALSE(document.dataRepresentationOfType("vtk").has_value());
+    EXPECT_TRUE(document.loadDataRepresentation(QByteArray("anything"), "whatever"));
+    EXPECT_TRUE(document.dataSets()->empty());
+}
+
+TEST(MyDocument, EveryListChangeReachesObserversWithItsRecord)
+{
+    MyDocument document;
+    Recorder recorder;
+    document.addObserver(&recorder, "dataSets", 3, nullptr);
+    auto a = item(), b = item(), c = item(), d = item();
+
+    document.insertDataSets({a, b}, {0, 1});
+    document.insertDataSets({c}, {1});
+    EXPECT_EQ(*document.dataSets(), (MyDocument::DataSetArray{a, c, b}));
+    document.replaceDataSetsAtIndexes({2}, {d});
+    document.removeDataSetsAtIndexes({0, 2});
+    EXPECT_EQ(*document.dataSets(), (MyDocument::DataSetArray{c}));
+    auto fresh = std::make_shared<MyDocument::DataSetArray>(MyDocument::DataSetArray{a});
+    document.setDataSets(fresh);
+
+    struct Expected {
+        ChangeKind kind;
+        std::vector<int> indexes;
+        MyDocument::DataSetArray newValues, oldValues;
+    };
+    const std::vector<Expected> expected = {
+        {ChangeKind::Insertion, {0, 1}, {a, b}, {}},
+        {ChangeKind::Insertion, {1}, {c}, {}},
+        {ChangeKind::Replacement, {2}, {d}, {b}},
+        {ChangeKind::Removal, {0, 2}, {}, {a, d}},
+        {ChangeKind::Setting, {}, {a}, {c}},
+    };
+    ASSERT_EQ(recorder.calls.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(recorder.calls[k].keyPath, "dataSets");
+        EXPECT_EQ(recorder.calls[k].change.kind, expected[k].kind);
+        EXPECT_EQ(recorder.calls[k].change.indexes, expected[k].indexes);
+        EXPECT_EQ(recorder.calls[k].change.newValues, expected[k].newValues);
+        EXPECT_EQ(recorder.calls[k].change.oldValues, expected[k].oldValues);
+    }
+    EXPECT_EQ(document.dataSets(), fresh);
+}
+
+TEST(MyDocument, SetDataSetsIgnoresNullAndKeepsTheSameArray)
+{
+    MyDocument document;
+    Recorder recorder;
+    document.addObserver(&recorder, "dataSets", 3, nullptr);
+    auto array = document.dataSets();
+    document.setDataSets(nullptr);
+    EXPECT_EQ(document.dataSets(), array);
+    EXPECT_TRUE(recorder.calls.empty());
+
+    std::weak_ptr<MyDocument::DataSetArray> weak = array;
+    document.setDataSets(document.dataSets());
+    array.reset();
+    EXPECT_FALSE(weak.expired());
+    EXPECT_EQ(document.dataSets(), weak.lock());
+    EXPECT_EQ(recorder.calls.size(), 1u);
+}
+
+TEST(MyDocument, WindowHasTheViewSetUpWithTrackballAndIsDelegate)
+{
+    auto controller = makeDocumentController();
+    MyDocument* document = openDocumentWindow(*controller);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->leftVTKView);
+    EXPECT_EQ(controller->delegate(), document);
+    auto* style = vtkInteractorStyleSwitch::SafeDownCast(
+        document->leftVTKView->getInteractor()->GetInteractorStyle());
+    ASSERT_NE(style, nullptr);
+    EXPECT_STREQ(style->GetCurrentStyle()->GetClassName(), "vtkInteractorStyleTrackballCamera");
+    EXPECT_EQ(document->windowController()->windowTitle(), "Untitled");
+}
+
+TEST(MyDocument, DepthCueingSwitchSetsFogAndRedrawsWithoutDataSets)
+{
+    auto controller = makeDocumentController();
+    MyDocument* document = openDocumentWindow(*controller);
+    BasicVTKView* view = document->leftVTKView;
+    QCheckBox* control = document->interface()->depthCueingSwitch;
+    EXPECT_EQ(control->text(), "Depth cueing");
+
+    const int draws = view->drawCount();
+    QTest::mouseClick(control, Qt::LeftButton);
+    EXPECT_TRUE(document->depthCueing());
+    EXPECT_TRUE(view->getFog());
+    EXPECT_TRUE(view->needsDisplay());
+    EXPECT_TRUE(waitUntil([&] { return view->drawCount() > draws; }));
+
+    document->setDepthCueing(false);
+    EXPECT_FALSE(control->isChecked());
+    EXPECT_FALSE(view->getFog());
+}
+
+TEST(MyDocument, OpenAnyFileGivesEmptyDocumentAndSaveFails)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("measurements.bin");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x00\xff garbage that is no document", 30);
+    }
+    auto controller = makeDocumentController();
+    auto* document = static_cast<MyDocument*>(controller->openDocument(path));
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(document->dataSets()->empty());
+    EXPECT_EQ(document->windowController()->windowTitle(), "measurements.bin");
+
+    const QString target = dir.filePath("saved.doc");
+    EXPECT_FALSE(controller->saveDocument(document, target));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    ASSERT_NE(controller->lastAlert(), nullptr);
+    EXPECT_TRUE(controller->lastAlert()->text().contains("could not be saved"));
+}
+
+TEST(MyDocument, OnlyTheDelegatesViewCleansUpAtQuit)
+{
+    auto controller = makeDocumentController();
+    MyDocument* first = openDocumentWindow(*controller);
+    MyDocument* second = openDocumentWindow(*controller);
+    EXPECT_EQ(controller->delegate(), second);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    EXPECT_EQ(qApp->exec(), 0);
+    EXPECT_EQ(second->leftVTKView->getRenderer(), nullptr);
+    EXPECT_NE(first->leftVTKView->getRenderer(), nullptr);
+}
+
+TEST(MyDocument, ClosedDocumentPassesDelegateToLatestLoadedOpenOne)
+{
+    auto controller = makeDocumentController();
+    MyDocument* first = openDocumentWindow(*controller);
+    MyDocument* second = openDocumentWindow(*controller);
+    MyDocument* third = openDocumentWindow(*controller);
+    third->windowController()->close();
+    EXPECT_EQ(controller->delegate(), second);
+    second->windowController()->close();
+    EXPECT_EQ(controller->delegate(), first);
+    processEvents();
+    EXPECT_EQ(controller->documents().size(), 1u);
+    first->windowController()->close();
+    EXPECT_EQ(controller->delegate(), nullptr);
+}
+
+TEST(MyDocument, ThreeWindowsCloseOneQuitEndsCleanly)
+{
+    platform::ToolkitOutputWindow* output = platform::ToolkitOutputWindow::install();
+    int status = -1;
+    {
+        auto controller = makeDocumentController();
+        openDocumentWindow(*controller);
+        MyDocument* middle = openDocumentWindow(*controller);
+        MyDocument* last = openDocumentWindow(*controller);
+        middle->windowController()->close();
+        QTimer::singleShot(50, qApp, &QCoreApplication::quit);
+        status = qApp->exec();
+        EXPECT_EQ(last->leftVTKView->getRenderer(), nullptr);
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output->text(), QString());
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class BasicVTKView;
+class MyDocument;
+
+namespace platform {
+class DocumentController;
+}
+
+namespace testing_support {
+
+// Processes events until the condition holds or the bound runs out; returns the condition.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// Processes the events that are due now, a few rounds.
+void processEvents();
+
+// A document controller for MyDocument windows, as the program makes it.
+std::unique_ptr<platform::DocumentController> makeDocumentController();
+
+// Opens a new document window and waits until its 3-D view has drawn once.
+MyDocument* openDocumentWindow(platform::DocumentController& controller);
+
+// Draws the view now and returns what its render window shows.
+QImage renderedImage(BasicVTKView* view);
+
+// Path of a fixture in tests/data.
+QString dataPath(const QString& name);
+
+// True when two colours differ by at most `tolerance` in each channel.
+bool near(const QColor& a, const QColor& b, int tolerance = 3);
+
+} // namespace testing_support
