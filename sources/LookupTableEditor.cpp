@@ -1,8 +1,14 @@
 #include "LookupTableEditor.h"
 
+#include "ColorPanel.h"
 #include "DocumentController.h"
+#include "Log.h"
 
 #include <vtkLookupTable.h>
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -19,6 +25,10 @@ std::vector<LookupTableEditor*>& liveEditors() {
 }
 
 constexpr int tableSize = 256;
+constexpr float squareSide = 25.0f;
+constexpr float markerStripHeight = 10.0f;
+constexpr float markerInset = 5.0f; // the marker point lies this far below the top edge
+constexpr float hitRadiusSquared = 16.0f;
 
 } // namespace
 
@@ -76,4 +86,153 @@ void LookupTableEditor::loadBlueRed() {
     rebuildTable();
     update();
     platform::requestRedisplay();
+}
+
+// Drawing
+
+// Qt's y axis points down from the top edge; the editor's points up from the bottom edge.
+QPointF LookupTableEditor::viewPoint(const QPointF& widgetPoint) const {
+    return QPointF(widgetPoint.x(), height() - widgetPoint.y());
+}
+
+QRectF LookupTableEditor::widgetRect(const QRectF& viewRect) const {
+    const QPointF topLeft = viewPoint(QPointF(viewRect.left(), viewRect.top() + viewRect.height()));
+    return QRectF(topLeft, viewRect.size());
+}
+
+void LookupTableEditor::paintEvent(QPaintEvent* event) {
+    drawRect(widgetRect(QRectF(event->rect())));
+}
+
+void LookupTableEditor::drawRect(const QRectF&) {
+    // The whole view is painted every time; Qt keeps what falls in the area being redrawn.
+    QPainter painter(this);
+    const float w = static_cast<float>(width());
+    const float h = static_cast<float>(height());
+    const float g = h - markerStripHeight;
+
+    const QColor grey = platform::Color::colorWithCalibratedRed(0.8f, 0.8f, 0.8f, 1.0f).toQColor();
+    const QColor white = platform::Color::whiteColor().toQColor();
+    for (int i = 0; i < w / squareSide; ++i) {
+        for (int j = 0; j < g / squareSide; ++j) {
+            const QRectF square(squareSide * i, squareSide * j, squareSide, squareSide);
+            painter.fillRect(widgetRect(square), (i + j) % 2 ? white : grey);
+        }
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(platform::Color::blackColor().toQColor());
+    gradient = platform::ColorGradient();
+    for (const auto& stop : colors_) {
+        const float x = stop->position * w;
+        const float y = h - markerInset;
+        painter.drawEllipse(widgetRect(QRectF(x - 4.0f, y - 4.0f, 9.0f, 9.0f)));
+        gradient = std::move(gradient).adding(stop->color, stop->position);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    gradient.fill(painter, widgetRect(QRectF(0.0f, 0.0f, w, g)));
+}
+
+// Editing
+
+LookupTableEditor::ColorStop* LookupTableEditor::hitTest(const QPointF& point) const {
+    const float w = static_cast<float>(width());
+    const float h = static_cast<float>(height());
+    const float x = static_cast<float>(point.x());
+    const float y = static_cast<float>(point.y());
+    for (const auto& stop : colors_) {
+        const float dx = stop->position * w - x;
+        const float dy = h - markerInset - y;
+        if (dx * dx + dy * dy < hitRadiusSquared)
+            return stop.get();
+    }
+    return nullptr;
+}
+
+void LookupTableEditor::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    tracking = true;
+    pressPoint = viewPoint(event->localPos());
+    currentPoint = pressPoint;
+    hitPoint_ = hitTest(pressPoint);
+}
+
+void LookupTableEditor::mouseMoveEvent(QMouseEvent* event) {
+    if (!tracking || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    currentPoint = viewPoint(event->localPos());
+    if (!hitPoint_)
+        return;
+    hitPoint_->position = static_cast<float>(currentPoint.x()) / static_cast<float>(width());
+    std::stable_sort(colors_.begin(), colors_.end(),
+                     [](const std::unique_ptr<ColorStop>& a, const std::unique_ptr<ColorStop>& b) {
+                         return compareColors(*a, *b);
+                     });
+    rebuildTable();
+    platform::requestRedisplay();
+    repaint();
+}
+
+void LookupTableEditor::mouseReleaseEvent(QMouseEvent* event) {
+    if (!tracking || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    tracking = false;
+    currentPoint = viewPoint(event->localPos());
+    const bool click = currentPoint == pressPoint;
+    platform::ColorPanel* panel = nullptr;
+
+    if (hitPoint_ && !click) {
+        // The drag has ended; the stop stays where the last drag event put it.
+    } else if (hitPoint_ && (event->modifiers() & Qt::ShiftModifier)) {
+        const ColorStop* removed = hitPoint_;
+        hitPoint_ = nullptr;
+        colors_.erase(std::find_if(colors_.begin(), colors_.end(),
+                                   [removed](const auto& stop) { return stop.get() == removed; }));
+        rebuildTable();
+        platform::requestRedisplay();
+    } else if (hitPoint_) {
+        panel = platform::ColorPanel::sharedColorPanel();
+        setUpColorPanel(panel);
+        panel->orderFront(this);
+    } else {
+        const float position = static_cast<float>(currentPoint.x()) / static_cast<float>(width());
+        colors_.push_back(
+            std::make_unique<ColorStop>(ColorStop{position, platform::Color::whiteColor()}));
+        hitPoint_ = colors_.back().get();
+        rebuildTable();
+        platform::requestRedisplay();
+        panel = platform::ColorPanel::sharedColorPanel();
+        setUpColorPanel(panel);
+        panel->makeKeyAndOrderFront(nullptr);
+    }
+    update();
+}
+
+void LookupTableEditor::setUpColorPanel(platform::ColorPanel* panel) {
+    panel->setShowsAlpha(true);
+    panel->setContinuous(true);
+    panel->setTarget(this);
+    panel->setColor(hitPoint_->color);
+    panel->setAction(&LookupTableEditor::changedColorForPoint);
+}
+
+void LookupTableEditor::changedColorForPoint(platform::ColorPanel* sender) {
+    if (hitPoint_) {
+        hitPoint_->color = sender->color();
+        rebuildTable();
+        platform::requestRedisplay();
+    }
+    update();
+}
+
+void LookupTableEditor::changeColor(QObject*) {
+    platform::systemLog(QStringLiteral("hi"));
 }

@@ -3,6 +3,8 @@
 #include "Color.h"
 #include "ColorGradient.h"
 
+#include <QPointF>
+#include <QRectF>
 #include <QWidget>
 
 #include <memory>
@@ -10,8 +12,15 @@
 
 class vtkLookupTable;
 
-// The colour map editor: keeps a list of colour stops and turns it into the one colour table
-// that the whole application colours its data through.
+namespace platform {
+class ColorPanel;
+}
+
+// The colour map editor: keeps a list of colour stops, draws them over a checkerboard with the
+// gradient they make, edits them with the mouse and the colour panel, and turns them into the
+// one colour table that the whole application colours its data through.
+//
+// The editor works in its own coordinates: origin at the bottom-left corner, y upwards.
 class LookupTableEditor : public QWidget {
     Q_OBJECT
 public:
@@ -43,9 +52,30 @@ public:
 public slots:
     // Replaces the stops with the blue-to-red preset.
     void loadBlueRed();
+    // The colour panel's action: gives the selected stop the panel's colour.
+    void changedColorForPoint(platform::ColorPanel* sender);
+    // The colour action of the application; only logs.
+    void changeColor(QObject* sender);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void drawRect(const QRectF& dirtyRect);
+    QPointF viewPoint(const QPointF& widgetPoint) const;
+    QRectF widgetRect(const QRectF& viewRect) const;
+    ColorStop* hitTest(const QPointF& point) const;
+    void setUpColorPanel(platform::ColorPanel* panel);
+
     std::vector<std::unique_ptr<ColorStop>> colors_;
     ColorStop* hitPoint_ = nullptr;
     platform::ColorGradient gradient;
+
+    // The state of one press, from the button going down to its release.
+    bool tracking = false;
+    QPointF pressPoint;
+    QPointF currentPoint;
 };

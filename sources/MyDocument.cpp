@@ -4,6 +4,7 @@
 #include "Bindings.h"
 #include "DataSet.h"
 #include "DocumentController.h"
+#include "LookupTableEditor.h"
 #include "ui_MyDocument.h"
 
 #include <vtkInteractorStyleSwitch.h>
@@ -34,6 +35,9 @@ void MyDocument::loadInterface(platform::Document* owner, QMainWindow* window)
     window->resize(contents->size());
 
     document->leftVTKView = document->ui->leftVTKView;
+    document->glyphColorEditor = document->ui->glyphColorEditor;
+    QObject::connect(document->ui->blueRedButton, &QPushButton::clicked,
+                     document->ui->glyphColorEditor, &LookupTableEditor::loadBlueRed);
     platform::bindSwitch(document->ui->depthCueingSwitch, document, "depthCueing");
 }
 

@@ -10,6 +10,7 @@
 
 class BasicVTKView;
 class DataSet;
+class LookupTableEditor;
 class QMainWindow;
 
 namespace Ui {
@@ -67,6 +68,7 @@ public:
 
     // Outlets, connected by the interface definition.
     QPointer<BasicVTKView> leftVTKView;
+    QPointer<LookupTableEditor> glyphColorEditor;
 
     Ui::MyDocument* interface() const { return ui.get(); }
 
