@@ -24,13 +24,10 @@ void BasicVTKView::initializeVTKSupport()
     auto newInteractor = vtkSmartPointer<QVTKInteractor>::New();
     window->AddRenderer(newRenderer);
     newInteractor->SetRenderWindow(window);
-    // The widget binds the render window to this view's OpenGL context. The window already has
-    // its interactor, so the widget makes no interactor of its own and initialises nothing:
-    // the first draw does that.
-    setRenderWindow(window.Get());
     setVTKRenderWindow(window);
     setRenderer(newRenderer);
     interactor = newInteractor;
+    // The render window is bound to this view's OpenGL context at the first draw.
 }
 
 void BasicVTKView::cleanUpVTKSupport()
@@ -44,7 +41,8 @@ void BasicVTKView::cleanUpVTKSupport()
     interactor = nullptr;
     if (w) {
         // The widget lets go of the window's OpenGL resources while its context is current.
-        setRenderWindow(static_cast<vtkGenericOpenGLRenderWindow*>(nullptr));
+        if (renderWindow() == w)
+            setRenderWindow(static_cast<vtkGenericOpenGLRenderWindow*>(nullptr));
         w->SetInteractor(nullptr);
     }
 }
@@ -86,6 +84,11 @@ void BasicVTKView::drawRect()
     vtkRenderWindowInteractor* i = getInteractor();
     if (i && !i->GetInitialized()) {
         i->Initialize();
+        // The window now draws into this view; it is mapped once the view's context exists.
+        setRenderWindow(vtkRenderWindow_.Get());
+        if (isValid())
+            resizeGL(width(), height()); // the interactor learns the view's size
+        vtkRenderWindow_->SetMapped(isValid());
         getVTKRenderWindow()->MakeCurrent();
         renderer->ResetCamera();
     }
@@ -112,5 +115,7 @@ void BasicVTKView::initializeGL()
 {
     QVTKOpenGLNativeWidget::initializeGL();
     // Until now the render window had no context to draw into.
+    if (vtkRenderWindow_ && renderWindow() == vtkRenderWindow_)
+        vtkRenderWindow_->SetMapped(1);
     setNeedsDisplay(true);
 }

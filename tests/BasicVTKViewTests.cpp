@@ -219,11 +219,7 @@ TEST(BasicVTKView, InteractorRendersKeepTheFogOfTheLastDraw)
     double before[3];
     camera->GetPosition(before);
     view.setFog(false);
-    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
-    for (int x = 205; x <= 300; x += 5)
-        QTest::mouseMove(&view, QPoint(x, 150));
-    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 150));
-    processEvents();
+    drag(&view, QPoint(200, 150), QPoint(300, 150));
 
     double after[3];
     camera->GetPosition(after);
@@ -248,7 +244,7 @@ TEST(BasicVTKView, ClickTakesFocusAndWheelZooms)
     view.getRenderer()->ResetCamera();
     view.display();
     view.activateWindow();
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    drag(&view, QPoint(100, 100), QPoint(100, 100), 0);
     EXPECT_TRUE(waitUntil([&] { return view.hasFocus(); }, 2000));
 
     vtkCamera* camera = view.getRenderer()->GetActiveCamera();

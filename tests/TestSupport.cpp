@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QWidget>
 #include <QThread>
 
 #include <cstdlib>
@@ -59,6 +61,28 @@ QImage renderedImage(BasicVTKView* view)
 {
     view->display();
     return view->grabFramebuffer();
+}
+
+namespace {
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                      buttons, modifiers);
+    QCoreApplication::sendEvent(widget, &event);
+}
+} // namespace
+
+void drag(QWidget* widget, QPoint from, QPoint to, int steps, Qt::KeyboardModifiers modifiers,
+          Qt::KeyboardModifiers releaseModifiers)
+{
+    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
+    for (int k = 1; k <= steps; ++k) {
+        const QPoint at = from + (to - from) * k / steps;
+        sendMouse(widget, QEvent::MouseMove, at, Qt::LeftButton, modifiers);
+    }
+    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton, releaseModifiers);
+    processEvents();
 }
 
 QString dataPath(const QString& name)

@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
+
+class QWidget;
 #include <QString>
 
 #include <functional>
@@ -30,6 +33,12 @@ MyDocument* openDocumentWindow(platform::DocumentController& controller);
 
 // Draws the view now and returns what its render window shows.
 QImage renderedImage(BasicVTKView* view);
+
+// A left-button drag delivered straight to the widget: a press at `from`, `steps` moves on the
+// line to `to`, and a release there (a click when both points are equal and steps is 0).
+void drag(QWidget* widget, QPoint from, QPoint to, int steps = 20,
+          Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+          Qt::KeyboardModifiers releaseModifiers = Qt::NoModifier);
 
 // Path of a fixture in tests/data.
 QString dataPath(const QString& name);
