@@ -254,3 +254,17 @@ TEST(BasicVTKView, ClickTakesFocusAndWheelZooms)
     QCoreApplication::sendEvent(&view, &wheel);
     EXPECT_LT(camera->GetDistance(), distance);
 }
+
+TEST(BasicVTKView, KeysReachTheInteractor)
+{
+    ShownView shown;
+    BasicVTKView& view = shown.view;
+    auto* style = vtkInteractorStyleSwitch::SafeDownCast(view.getInteractor()->GetInteractorStyle());
+    ASSERT_NE(style, nullptr);
+    view.setFocus();
+    // The switchable style turns to the joystick camera on "j".
+    QTest::keyClick(&view, Qt::Key_J);
+    EXPECT_STREQ(style->GetCurrentStyle()->GetClassName(), "vtkInteractorStyleJoystickCamera");
+    QTest::keyClick(&view, Qt::Key_T);
+    EXPECT_STREQ(style->GetCurrentStyle()->GetClassName(), "vtkInteractorStyleTrackballCamera");
+}
