@@ -137,7 +137,7 @@ TEST(MyDocument, DepthCueingSwitchSetsFogAndRedrawsWithoutDataSets)
     EXPECT_EQ(control->text(), "Depth cueing");
 
     const int draws = view->drawCount();
-    QTest::mouseClick(control, Qt::LeftButton);
+    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(8, control->height() / 2));
     EXPECT_TRUE(document->depthCueing());
     EXPECT_TRUE(view->getFog());
     EXPECT_TRUE(view->needsDisplay());
@@ -214,4 +214,25 @@ TEST(MyDocument, ThreeWindowsCloseOneQuitEndsCleanly)
     }
     EXPECT_EQ(status, 0);
     EXPECT_EQ(output->text(), QString());
+}
+
+TEST(MyDocument, RedisplayRequestReachesTheMainWindowsView)
+{
+    auto controller = makeDocumentController();
+    MyDocument* first = openDocumentWindow(*controller);
+    MyDocument* second = openDocumentWindow(*controller);
+    ASSERT_EQ(controller->mainDocument(), second);
+
+    platform::requestRedisplay();
+    EXPECT_TRUE(second->leftVTKView->needsDisplay());
+    EXPECT_FALSE(first->leftVTKView->needsDisplay());
+    ASSERT_TRUE(waitUntil([&] { return !second->leftVTKView->needsDisplay(); }));
+
+    // Clicking a control of the first window makes it the main window: the request follows.
+    first->windowController()->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return controller->mainDocument() == first; }));
+    first->interface()->depthCueingSwitch->setFocus();
+    platform::requestRedisplay();
+    EXPECT_TRUE(first->leftVTKView->needsDisplay());
+    EXPECT_FALSE(second->leftVTKView->needsDisplay());
 }
