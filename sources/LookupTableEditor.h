@@ -64,6 +64,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    friend struct LookupTableEditorAccess; // lets tests set up stops directly
+
     void drawRect(const QRectF& dirtyRect);
     QPointF viewPoint(const QPointF& widgetPoint) const;
     QRectF widgetRect(const QRectF& viewRect) const;
