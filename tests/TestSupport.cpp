@@ -63,7 +63,6 @@ QImage renderedImage(BasicVTKView* view)
     return view->grabFramebuffer();
 }
 
-namespace {
 void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers)
 {
@@ -71,7 +70,6 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons b
                       buttons, modifiers);
     QCoreApplication::sendEvent(widget, &event);
 }
-} // namespace
 
 void drag(QWidget* widget, QPoint from, QPoint to, int steps, Qt::KeyboardModifiers modifiers,
           Qt::KeyboardModifiers releaseModifiers)

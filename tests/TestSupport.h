@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QImage>
 #include <QPoint>
 
@@ -33,6 +34,10 @@ MyDocument* openDocumentWindow(platform::DocumentController& controller);
 
 // Draws the view now and returns what its render window shows.
 QImage renderedImage(BasicVTKView* view);
+
+// One mouse event of the left button, delivered straight to the widget.
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // A left-button drag delivered straight to the widget: a press at `from`, `steps` moves on the
 // line to `to`, and a release there (a click when both points are equal and steps is 0).
