@@ -5,12 +5,14 @@
 #include "DataSet.h"
 #include "DocumentController.h"
 #include "LookupTableEditor.h"
+#include "SelectionBindings.h"
 #include "ui_MyDocument.h"
 
 #include <vtkInteractorStyleSwitch.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkSmartPointer.h>
 
+#include <QFileInfo>
 #include <QMainWindow>
 
 namespace {
@@ -39,6 +41,47 @@ void MyDocument::loadInterface(platform::Document* owner, QMainWindow* window)
     QObject::connect(document->ui->blueRedButton, &QPushButton::clicked,
                      document->ui->glyphColorEditor, &LookupTableEditor::loadBlueRed);
     platform::bindSwitch(document->ui->depthCueingSwitch, document, "depthCueing");
+    document->connectDataSetControls();
+}
+
+void MyDocument::connectDataSetControls()
+{
+    using Controller = platform::ArrayController<DataSet>;
+    Controller::Content content;
+    content.objects = [this] { return *dataSets(); };
+    content.insert = [this](const DataSetArray& objects, const std::vector<int>& indexes) {
+        insertDataSets(objects, indexes);
+    };
+    content.remove = [this](const std::vector<int>& indexes) { removeDataSetsAtIndexes(indexes); };
+    auto newDataSet = []() -> std::shared_ptr<DataSet> {
+        auto dataSet = std::make_shared<DataSet>();
+        return dataSet->init() ? dataSet : nullptr;
+    };
+    auto title = [](const DataSet& dataSet) { return QFileInfo(dataSet.path()).fileName(); };
+    dataSetController_ = std::make_unique<Controller>(content, newDataSet, title);
+    Controller* controller = dataSetController_.get();
+    addObserver(controller, dataSetsKey, platform::ObservingOptionNew | platform::ObservingOptionOld,
+                nullptr);
+
+    ui->dataSetList->setModel(controller);
+    ui->dataSetList->setSelectionModel(controller->selectionModel());
+    QObject::connect(ui->addDataSetButton, &QPushButton::clicked, controller, &Controller::add);
+    QObject::connect(ui->removeDataSetButton, &QPushButton::clicked, controller,
+                     &Controller::remove);
+    ui->removeDataSetButton->setEnabled(controller->canRemove());
+    QObject::connect(controller, &Controller::canRemoveChanged, ui->removeDataSetButton,
+                     &QWidget::setEnabled);
+
+    platform::bindSelectionSwitch(ui->visibleSwitch, controller, "visible");
+    platform::bindSelectionSwitch(ui->glyphVisibleSwitch, controller, "glyphVisible");
+    platform::bindSelectionSwitch(ui->volumeVisibleSwitch, controller, "volumeVisible");
+    platform::bindSelectionSwitch(ui->glyphClipSwitch, controller, "glyphClip");
+    platform::bindSelectionSwitch(ui->volumeClipSwitch, controller, "volumeClip");
+    platform::bindSelectionChoice(ui->glyphSourceChoice, controller, "glyphSource");
+    platform::bindSelectionNumber(ui->glyphScaleField, controller, "glyphScale");
+    platform::bindSelectionNumber(ui->zScaleField, controller, "zScale");
+    platform::bindSelectionText(ui->pathField, controller, "path");
+    platform::bindSelectionText(ui->descriptionLabel, controller, "description");
 }
 
 QString MyDocument::windowNibName() const { return QStringLiteral("MyDocument"); }
@@ -146,7 +189,33 @@ void MyDocument::removeObserver(platform::KeyValueObserver<DataSet>* observer,
     observers.removeObserver(observer, keyPath);
 }
 
-void MyDocument::observeValueForKeyPath(const QString&, QObject*, const Change&, void*) {}
+void MyDocument::observeValueForKeyPath(const QString& keyPath, QObject*, const Change& change,
+                                        void*)
+{
+    if (keyPath != dataSetsKey)
+        return;
+    if (change.kind == platform::ChangeKind::Insertion ||
+        change.kind == platform::ChangeKind::Removal) {
+        const bool inserted = change.kind == platform::ChangeKind::Insertion;
+        const DataSetArray& objects = inserted ? change.newValues : change.oldValues;
+        // The k-th index goes with the k-th data set of the change; the indexes only pace it.
+        for (size_t k = 0; k < change.indexes.size() && k < objects.size(); ++k) {
+            const DataSet* dataSet = objects[k].get();
+            for (vtkActor* actor : {dataSet->glyphActor(), dataSet->volumeActor(),
+                                    dataSet->clippedVolumeActor(), dataSet->clippedGlyphActor()}) {
+                vtkRenderer* renderer = leftVTKView ? leftVTKView->getRenderer() : nullptr;
+                if (!renderer)
+                    continue;
+                if (inserted)
+                    renderer->AddActor(actor);
+                else
+                    renderer->RemoveActor(actor);
+            }
+        }
+    }
+    if (leftVTKView)
+        leftVTKView->setNeedsDisplay(true);
+}
 
 void MyDocument::setDepthCueing(bool on)
 {

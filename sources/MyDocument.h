@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArrayController.h"
 #include "Document.h"
 #include "KeyValueObserving.h"
 
@@ -71,6 +72,12 @@ public:
     QPointer<LookupTableEditor> glyphColorEditor;
 
     Ui::MyDocument* interface() const { return ui.get(); }
+    // Outlet: the array controller over `dataSets` that the window's list and data set
+    // controls work through; null until the window is loaded.
+    platform::ArrayController<DataSet>* dataSetController() const
+    {
+        return dataSetController_.get();
+    }
 
 signals:
     void depthCueingChanged();
@@ -81,6 +88,7 @@ signals:
 private:
     void setupLeftVTKView();
     void didChangeDataSets(const Change& change);
+    void connectDataSetControls();
 
     std::shared_ptr<DataSetArray> dataSets_;
     bool depthCueing_ = false;
@@ -89,5 +97,7 @@ private:
     bool showScale_ = false;
 
     platform::KeyValueObservers<DataSet> observers;
+    // Observes `dataSets`, so it goes before the observers do.
+    std::unique_ptr<platform::ArrayController<DataSet>> dataSetController_;
     std::unique_ptr<Ui::MyDocument> ui;
 };

@@ -1,0 +1,239 @@
+#include "DataSet.h"
+
+#include "DocumentController.h"
+#include "Log.h"
+#include "LookupTableEditor.h"
+#include "OpenPanel.h"
+
+#include <vtkClipPolyData.h>
+#include <vtkClipVolume.h>
+#include <vtkCubeSource.h>
+#include <vtkDataSetMapper.h>
+#include <vtkLookupTable.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkPolyDataReader.h>
+#include <vtkSphereSource.h>
+#include <vtkTransformFilter.h>
+
+#include <QFile>
+
+namespace {
+
+const QString vtkType = QStringLiteral("vtk");
+
+// Scalars shown through the shared table over the data set's own range. The table's own range
+// is left unused, so the mapper sets the table to this range whenever it maps colours.
+void colourByScalars(vtkMapper* mapper, vtkLookupTable* table, const double range[2]) {
+    mapper->ScalarVisibilityOn();
+    mapper->SetLookupTable(table);
+    mapper->SetScalarRange(range[0], range[1]);
+}
+
+vtkSmartPointer<vtkActor> hiddenActor(vtkMapper* mapper) {
+    auto actor = vtkSmartPointer<vtkActor>::New();
+    actor->SetMapper(mapper);
+    actor->VisibilityOff();
+    return actor;
+}
+
+} // namespace
+
+DataSet::DataSet() = default;
+DataSet::~DataSet() = default;
+
+bool DataSet::init() {
+    platform::OpenPanel panel = platform::OpenPanel::openPanel();
+    panel.setAllowedFileTypes({vtkType});
+    panel.setAllowsMultipleSelection(false);
+    panel.runModalForTypes({vtkType});
+    const QString filename = panel.filename();
+    // A cancelled panel chooses nothing; a data set without its pipeline must not be made.
+    if (filename.isNull())
+        return false;
+    setPath(filename);
+    setVisible(false);
+    setGlyphVisible(false);
+    setGlyphSource(QStringLiteral("Sphere"));
+    setZScale(5.0f);
+    setGlyphScale(0.2f);
+    return true;
+}
+
+void DataSet::setPath(const QString& path) {
+    if (path.isNull())
+        return;
+    path_ = path;
+
+    // The reader gets the path in the file system's encoding, so any path the panel gives
+    // names the file that is read.
+    auto reader = vtkSmartPointer<vtkPolyDataReader>::New();
+    reader->SetFileName(QFile::encodeName(path_).constData());
+    reader->Update();
+
+    vtkPolyData* data = reader->GetOutput();
+    data->GetBounds(extents);
+    data->GetScalarRange(scalarRange);
+
+    LookupTableEditor* editor = LookupTableEditor::instance();
+    colorTable_ = editor ? editor->colorTable() : nullptr;
+
+    scale_ = vtkSmartPointer<vtkTransform>::New();
+    auto transformFilter = vtkSmartPointer<vtkTransformFilter>::New();
+    transformFilter->SetInputConnection(reader->GetOutputPort(0));
+    transformFilter->SetTransform(scale_);
+
+    auto sphere = vtkSmartPointer<vtkSphereSource>::New();
+    glyph_ = vtkSmartPointer<vtkGlyph3D>::New();
+    glyph_->SetInputConnection(transformFilter->GetOutputPort(0));
+    glyph_->SetSourceConnection(0, sphere->GetOutputPort(0));
+    glyph_->SetScaleFactor(1.0);
+    glyph_->SetColorMode(VTK_COLOR_BY_SCALAR);
+
+    auto glyphMapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+    glyphMapper->SetInputConnection(glyph_->GetOutputPort(0));
+    colourByScalars(glyphMapper, colorTable_, scalarRange);
+    glyphActor_ = hiddenActor(glyphMapper);
+
+    shepard_ = vtkSmartPointer<vtkShepardMethod>::New();
+    shepard_->SetInputConnection(transformFilter->GetOutputPort(0));
+    shepard_->SetSampleDimensions(30, 38, 6);
+    transformFilter->Update();
+    shepard_->SetModelBounds(transformFilter->GetOutput()->GetBounds());
+
+    auto volumeMapper = vtkSmartPointer<vtkDataSetMapper>::New();
+    volumeMapper->SetInputConnection(shepard_->GetOutputPort(0));
+    colourByScalars(volumeMapper, colorTable_, scalarRange);
+    volumeActor_ = hiddenActor(volumeMapper);
+
+    // The clip planes bound the glyphs as they are now: z scale 1, scale factor 1, spheres.
+    planes_ = vtkSmartPointer<vtkPlanes>::New();
+    glyph_->Update();
+    planes_->SetBounds(glyph_->GetOutput()->GetBounds());
+
+    auto glyphClipper = vtkSmartPointer<vtkClipPolyData>::New();
+    glyphClipper->SetInputConnection(glyph_->GetOutputPort(0));
+    glyphClipper->SetClipFunction(planes_);
+    glyphClipper->InsideOutOn();
+    auto clippedGlyphMapper = vtkSmartPointer<vtkDataSetMapper>::New();
+    clippedGlyphMapper->SetInputConnection(glyphClipper->GetOutputPort(0));
+    colourByScalars(clippedGlyphMapper, colorTable_, scalarRange);
+    clippedGlyphActor_ = hiddenActor(clippedGlyphMapper);
+
+    auto volumeClipper = vtkSmartPointer<vtkClipVolume>::New();
+    volumeClipper->SetInputConnection(shepard_->GetOutputPort(0));
+    volumeClipper->SetClipFunction(planes_);
+    volumeClipper->InsideOutOn();
+    auto clippedVolumeMapper = vtkSmartPointer<vtkDataSetMapper>::New();
+    clippedVolumeMapper->SetInputConnection(volumeClipper->GetOutputPort(0));
+    colourByScalars(clippedVolumeMapper, colorTable_, scalarRange);
+    clippedVolumeActor_ = hiddenActor(clippedVolumeMapper);
+
+    emit pathChanged();
+}
+
+void DataSet::setGlyphSource(const QString& glyphSource) {
+    if (glyphSource.isNull())
+        return;
+    glyphSource_ = glyphSource;
+    vtkSmartPointer<vtkPolyDataAlgorithm> source;
+    if (glyphSource_ == QLatin1String("Sphere"))
+        source = vtkSmartPointer<vtkSphereSource>::New();
+    else if (glyphSource_ == QLatin1String("Cube"))
+        source = vtkSmartPointer<vtkCubeSource>::New();
+    if (source)
+        glyph_->SetSourceConnection(0, source->GetOutputPort(0));
+    platform::requestRedisplay();
+    emit glyphSourceChanged();
+}
+
+void DataSet::setGlyphScale(float glyphScale) {
+    glyphScale_ = glyphScale;
+    glyph_->SetScaleFactor(static_cast<double>(glyphScale));
+    platform::requestRedisplay();
+    emit glyphScaleChanged();
+}
+
+void DataSet::setZScale(float zScale) {
+    zScale_ = zScale;
+    scale_->Identity();
+    scale_->Scale(1.0, 1.0, static_cast<double>(zScale));
+    shepard_->Update();
+    // The grid follows the stretched points at its next update.
+    if (vtkDataSet* points = vtkDataSet::SafeDownCast(shepard_->GetInput(0)))
+        shepard_->SetModelBounds(points->GetBounds());
+    platform::requestRedisplay();
+    emit zScaleChanged();
+}
+
+QString DataSet::description() const {
+    const QString text =
+        path_ + QString::asprintf(" [%f...%f, %f...%f, %f...%f] [%f...%f]", extents[0], extents[1],
+                                  extents[2], extents[3], extents[4], extents[5], scalarRange[0],
+                                  scalarRange[1]);
+    platform::systemLog(text);
+    return text;
+}
+
+void DataSet::setVisible(bool visible) {
+    visible_ = visible;
+    updateGlyphLayer();
+    updateVolumeLayer();
+    platform::requestRedisplay();
+    emit visibleChanged();
+}
+
+void DataSet::setGlyphVisible(bool glyphVisible) {
+    glyphVisible_ = glyphVisible;
+    updateGlyphLayer();
+    platform::requestRedisplay();
+    emit glyphVisibleChanged();
+}
+
+void DataSet::setVolumeVisible(bool volumeVisible) {
+    volumeVisible_ = volumeVisible;
+    updateVolumeLayer();
+    platform::requestRedisplay();
+    emit volumeVisibleChanged();
+}
+
+void DataSet::setGlyphClip(bool glyphClip) {
+    glyphClip_ = glyphClip;
+    updateGlyphLayer();
+    platform::requestRedisplay();
+    emit glyphClipChanged();
+}
+
+void DataSet::setVolumeClip(bool volumeClip) {
+    volumeClip_ = volumeClip;
+    updateVolumeLayer();
+    platform::requestRedisplay();
+    emit volumeClipChanged();
+}
+
+namespace {
+
+void showLayer(bool layerVisible, bool layerClip, vtkActor* clipped, vtkActor* unclipped) {
+    const bool showClipped = layerVisible && layerClip;
+    const bool showUnclipped = layerVisible && !layerClip;
+    if (showClipped)
+        clipped->VisibilityOn();
+    else
+        clipped->VisibilityOff();
+    if (showUnclipped)
+        unclipped->VisibilityOn();
+    else
+        unclipped->VisibilityOff();
+}
+
+} // namespace
+
+void DataSet::updateGlyphLayer() {
+    const bool shown = visible() && glyphVisible();
+    showLayer(shown, shown && glyphClip(), clippedGlyphActor(), glyphActor());
+}
+
+void DataSet::updateVolumeLayer() {
+    const bool shown = visible() && volumeVisible();
+    showLayer(shown, shown && volumeClip(), clippedVolumeActor(), volumeActor());
+}
