@@ -9,6 +9,7 @@
 #include "ui_MyDocument.h"
 
 #include <vtkInteractorStyleSwitch.h>
+#include <vtkLookupTable.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkSmartPointer.h>
 
@@ -19,16 +20,14 @@ namespace {
 const QString dataSetsKey = QStringLiteral("dataSets");
 }
 
-MyDocument::MyDocument() : dataSets_(std::make_shared<DataSetArray>())
-{
+MyDocument::MyDocument() : dataSets_(std::make_shared<DataSetArray>()) {
     addObserver(this, dataSetsKey, platform::ObservingOptionNew | platform::ObservingOptionOld,
                 nullptr);
 }
 
 MyDocument::~MyDocument() = default;
 
-void MyDocument::loadInterface(platform::Document* owner, QMainWindow* window)
-{
+void MyDocument::loadInterface(platform::Document* owner, QMainWindow* window) {
     auto* document = static_cast<MyDocument*>(owner);
     auto* contents = new QWidget(window);
     document->ui = std::make_unique<Ui::MyDocument>();
@@ -42,10 +41,12 @@ void MyDocument::loadInterface(platform::Document* owner, QMainWindow* window)
                      document->ui->glyphColorEditor, &LookupTableEditor::loadBlueRed);
     platform::bindSwitch(document->ui->depthCueingSwitch, document, "depthCueing");
     document->connectDataSetControls();
+    platform::bindSwitch(document->ui->clippingBoxSwitch, document, "clippingBox");
+    platform::bindSwitch(document->ui->continuousClippingSwitch, document, "continuousClipping");
+    platform::bindSwitch(document->ui->showScaleSwitch, document, "showScale");
 }
 
-void MyDocument::connectDataSetControls()
-{
+void MyDocument::connectDataSetControls() {
     using Controller = platform::ArrayController<DataSet>;
     Controller::Content content;
     content.objects = [this] { return *dataSets(); };
@@ -60,8 +61,8 @@ void MyDocument::connectDataSetControls()
     auto title = [](const DataSet& dataSet) { return QFileInfo(dataSet.path()).fileName(); };
     dataSetController_ = std::make_unique<Controller>(content, newDataSet, title);
     Controller* controller = dataSetController_.get();
-    addObserver(controller, dataSetsKey, platform::ObservingOptionNew | platform::ObservingOptionOld,
-                nullptr);
+    addObserver(controller, dataSetsKey,
+                platform::ObservingOptionNew | platform::ObservingOptionOld, nullptr);
 
     ui->dataSetList->setModel(controller);
     ui->dataSetList->setSelectionModel(controller->selectionModel());
@@ -84,46 +85,59 @@ void MyDocument::connectDataSetControls()
     platform::bindSelectionText(ui->descriptionLabel, controller, "description");
 }
 
-QString MyDocument::windowNibName() const { return QStringLiteral("MyDocument"); }
+QString MyDocument::windowNibName() const {
+    return QStringLiteral("MyDocument");
+}
 
-void MyDocument::windowControllerDidLoadNib(platform::WindowController* windowController)
-{
+void MyDocument::windowControllerDidLoadNib(platform::WindowController* windowController) {
     platform::Document::windowControllerDidLoadNib(windowController);
     setupLeftVTKView();
     platform::DocumentController::shared()->setDelegate(this);
 }
 
-void MyDocument::setupLeftVTKView()
-{
+void MyDocument::setupLeftVTKView() {
     leftVTKView->initializeVTKSupport();
     vtkSmartPointer<vtkInteractorStyleSwitch> style =
         vtkSmartPointer<vtkInteractorStyleSwitch>::New();
     style->SetCurrentStyleToTrackballCamera();
     leftVTKView->getInteractor()->SetInteractorStyle(style);
+
+    boxWidget_ = vtkSmartPointer<vtkBoxWidget>::New();
+    boxWidget_->SetInteractor(leftVTKView->getInteractor());
+    boxWidget_->SetPlaceFactor(1.25);
+    boxWidget_->RotationEnabledOff();
+    observeBoxWidget(vtkCommand::EndInteractionEvent);
+    scalarBar_ = vtkSmartPointer<vtkScalarBarActor>::New();
+
     leftVTKView->setNeedsDisplay(true);
 }
 
-std::optional<QByteArray> MyDocument::dataRepresentationOfType(const QString&)
-{
+void MyDocument::observeBoxWidget(unsigned long event) {
+    vtkSmartPointer<vtkMyCallback> callback =
+        vtkSmartPointer<vtkMyCallback>::Take(vtkMyCallback::New());
+    callback->SetSelf(this);
+    boxWidget_->AddObserver(event, callback, 0.0f);
+}
+
+std::optional<QByteArray> MyDocument::dataRepresentationOfType(const QString&) {
     return std::nullopt;
 }
 
-bool MyDocument::loadDataRepresentation(const QByteArray&, const QString&) { return true; }
+bool MyDocument::loadDataRepresentation(const QByteArray&, const QString&) {
+    return true;
+}
 
-void MyDocument::applicationWillTerminate()
-{
+void MyDocument::applicationWillTerminate() {
     if (leftVTKView)
         leftVTKView->cleanUpVTKSupport();
 }
 
-void MyDocument::displayFirstResponder()
-{
+void MyDocument::displayFirstResponder() {
     if (leftVTKView)
         leftVTKView->setNeedsDisplay(true);
 }
 
-void MyDocument::setDataSets(std::shared_ptr<DataSetArray> array)
-{
+void MyDocument::setDataSets(std::shared_ptr<DataSetArray> array) {
     if (!array)
         return;
     std::shared_ptr<DataSetArray> old = dataSets_;
@@ -135,8 +149,7 @@ void MyDocument::setDataSets(std::shared_ptr<DataSetArray> array)
     didChangeDataSets(change);
 }
 
-void MyDocument::insertDataSets(const DataSetArray& objects, const std::vector<int>& indexes)
-{
+void MyDocument::insertDataSets(const DataSetArray& objects, const std::vector<int>& indexes) {
     Change change;
     change.kind = platform::ChangeKind::Insertion;
     change.indexes = indexes;
@@ -146,8 +159,7 @@ void MyDocument::insertDataSets(const DataSetArray& objects, const std::vector<i
     didChangeDataSets(change);
 }
 
-void MyDocument::removeDataSetsAtIndexes(const std::vector<int>& indexes)
-{
+void MyDocument::removeDataSetsAtIndexes(const std::vector<int>& indexes) {
     Change change;
     change.kind = platform::ChangeKind::Removal;
     change.indexes = indexes;
@@ -159,8 +171,7 @@ void MyDocument::removeDataSetsAtIndexes(const std::vector<int>& indexes)
 }
 
 void MyDocument::replaceDataSetsAtIndexes(const std::vector<int>& indexes,
-                                          const DataSetArray& objects)
-{
+                                          const DataSetArray& objects) {
     Change change;
     change.kind = platform::ChangeKind::Replacement;
     change.indexes = indexes;
@@ -172,26 +183,22 @@ void MyDocument::replaceDataSetsAtIndexes(const std::vector<int>& indexes,
     didChangeDataSets(change);
 }
 
-void MyDocument::didChangeDataSets(const Change& change)
-{
+void MyDocument::didChangeDataSets(const Change& change) {
     observers.notify(dataSetsKey, this, change);
 }
 
 void MyDocument::addObserver(platform::KeyValueObserver<DataSet>* observer, const QString& keyPath,
-                             int options, void* context)
-{
+                             int options, void* context) {
     observers.addObserver(observer, keyPath, options, context);
 }
 
 void MyDocument::removeObserver(platform::KeyValueObserver<DataSet>* observer,
-                                const QString& keyPath)
-{
+                                const QString& keyPath) {
     observers.removeObserver(observer, keyPath);
 }
 
 void MyDocument::observeValueForKeyPath(const QString& keyPath, QObject*, const Change& change,
-                                        void*)
-{
+                                        void*) {
     if (keyPath != dataSetsKey)
         return;
     if (change.kind == platform::ChangeKind::Insertion ||
@@ -217,8 +224,7 @@ void MyDocument::observeValueForKeyPath(const QString& keyPath, QObject*, const 
         leftVTKView->setNeedsDisplay(true);
 }
 
-void MyDocument::setDepthCueing(bool on)
-{
+void MyDocument::setDepthCueing(bool on) {
     depthCueing_ = on;
     if (leftVTKView) {
         leftVTKView->setFog(on);
@@ -227,20 +233,55 @@ void MyDocument::setDepthCueing(bool on)
     emit depthCueingChanged();
 }
 
-void MyDocument::setClippingBox(bool on)
-{
+void MyDocument::setClippingBox(bool on) {
+    if (dataSets_->empty())
+        return;
     clippingBox_ = on;
+    if (on) {
+        boxWidget_->SetProp3D(dataSets_->front()->glyphActor());
+        boxWidget_->PlaceWidget();
+        boxWidget_->SetEnabled(1);
+    } else {
+        boxWidget_->SetEnabled(0);
+    }
     emit clippingBoxChanged();
 }
 
-void MyDocument::setContinuousClipping(bool on)
-{
+void MyDocument::setContinuousClipping(bool on) {
     continuousClipping_ = on;
+    if (boxWidget_) {
+        boxWidget_->RemoveObservers(vtkCommand::EndInteractionEvent);
+        boxWidget_->RemoveObservers(vtkCommand::InteractionEvent);
+        observeBoxWidget(on ? vtkCommand::InteractionEvent : vtkCommand::EndInteractionEvent);
+    }
     emit continuousClippingChanged();
 }
 
-void MyDocument::setShowScale(bool on)
-{
+void MyDocument::setShowScale(bool on) {
+    if (dataSets_->empty())
+        return;
     showScale_ = on;
+    if (on) {
+        scalarBar_->SetLookupTable(dataSets_->front()->colorTable());
+        leftVTKView->getRenderer()->AddActor(scalarBar_);
+    } else {
+        leftVTKView->getRenderer()->RemoveActor(scalarBar_);
+    }
+    leftVTKView->setNeedsDisplay(true);
     emit showScaleChanged();
+}
+
+void MyDocument::updateWidget(vtkBoxWidget* widget) {
+    // The list is counted afresh at every pass.
+    for (size_t i = 0; i < dataSets_->size(); ++i) {
+        DataSet* dataSet = (*dataSets_)[i].get();
+        widget->GetPlanes(dataSet->planes());
+        dataSet->updateGlyphLayer();
+        dataSet->updateVolumeLayer();
+    }
+}
+
+void vtkMyCallback::Execute(vtkObject* caller, unsigned long, void*) {
+    if (self)
+        self->updateWidget(static_cast<vtkBoxWidget*>(caller));
 }

@@ -4,6 +4,11 @@
 #include "Document.h"
 #include "KeyValueObserving.h"
 
+#include <vtkBoxWidget.h>
+#include <vtkCommand.h>
+#include <vtkScalarBarActor.h>
+#include <vtkSmartPointer.h>
+
 #include <QPointer>
 
 #include <memory>
@@ -67,6 +72,12 @@ public:
     bool showScale() const { return showScale_; }
     void setShowScale(bool on);
 
+    // Copies the box's six planes into every data set and re-derives both layers of each.
+    void updateWidget(vtkBoxWidget* widget);
+
+    vtkBoxWidget* boxWidget() const { return boxWidget_; }
+    vtkScalarBarActor* scalarBar() const { return scalarBar_; }
+
     // Outlets, connected by the interface definition.
     QPointer<BasicVTKView> leftVTKView;
     QPointer<LookupTableEditor> glyphColorEditor;
@@ -74,8 +85,7 @@ public:
     Ui::MyDocument* interface() const { return ui.get(); }
     // Outlet: the array controller over `dataSets` that the window's list and data set
     // controls work through; null until the window is loaded.
-    platform::ArrayController<DataSet>* dataSetController() const
-    {
+    platform::ArrayController<DataSet>* dataSetController() const {
         return dataSetController_.get();
     }
 
@@ -87,6 +97,7 @@ signals:
 
 private:
     void setupLeftVTKView();
+    void observeBoxWidget(unsigned long event);
     void didChangeDataSets(const Change& change);
     void connectDataSetControls();
 
@@ -95,9 +106,25 @@ private:
     bool clippingBox_ = false;
     bool continuousClipping_ = false;
     bool showScale_ = false;
+    vtkSmartPointer<vtkScalarBarActor> scalarBar_;
+    vtkSmartPointer<vtkBoxWidget> boxWidget_;
 
     platform::KeyValueObservers<DataSet> observers;
     // Observes `dataSets`, so it goes before the observers do.
     std::unique_ptr<platform::ArrayController<DataSet>> dataSetController_;
     std::unique_ptr<Ui::MyDocument> ui;
+};
+
+// Carries the clipping box's interaction events to its document.
+class vtkMyCallback : public vtkCommand {
+public:
+    static vtkMyCallback* New() { return new vtkMyCallback; }
+    void Execute(vtkObject* caller, unsigned long eventId, void* callData) override;
+    void SetSelf(MyDocument* document) { self = document; }
+
+private:
+    vtkMyCallback() = default;
+    ~vtkMyCallback() override = default;
+
+    MyDocument* self = nullptr;
 };
