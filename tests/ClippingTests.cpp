@@ -294,6 +294,10 @@ TEST(ClippingBox, RemovingTheFirstDataSetOrAnUnreadableOneLeavesTheBoxWorking) {
 TEST(ScalarBar, ShowsTheSharedTableAndFollowsColourEdits) {
     Window window;
     DataSet* dataSet = window.add("clip-line.vtk");
+    // The table carries the range of the mapper that mapped colours last: show the glyphs.
+    dataSet->setVisible(true);
+    dataSet->setGlyphVisible(true);
+    window.lookAtLine();
     window.click(window.document->interface()->showScaleSwitch);
     ASSERT_TRUE(window.document->showScale());
     vtkScalarBarActor* bar = window.document->scalarBar();
