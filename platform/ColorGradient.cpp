@@ -33,8 +33,8 @@ Color ColorGradient::colorAt(float x) const {
     if (stops_.empty())
         return Color::whiteColor();
     // The first stop that is not below x; the one before it is the last stop below x.
-    auto right = std::find_if(stops_.begin(), stops_.end(),
-                              [x](const Stop& stop) { return !(stop.position < x); });
+    auto right = std::partition_point(stops_.begin(), stops_.end(),
+                                      [x](const Stop& stop) { return stop.position < x; });
     if (right == stops_.begin())
         return stops_.front().color;
     if (right == stops_.end())

@@ -569,8 +569,6 @@ TEST_F(EditorInWindow, DragMovesTheStopUnclampedResortsRebuildsAndRepaintsAtOnce
     settle();
     PaintCounter counter;
     editor->installEventFilter(&counter);
-    editor->update();
-    ASSERT_TRUE(waitUntil([&] { return counter.paints > 0; })) << "the editor is on screen";
     vtkLookupTable* before = table();
 
     press(marker(0.2f) + QPointF(1, 0)); // on cyan, a point right of its marker
@@ -580,8 +578,8 @@ TEST_F(EditorInWindow, DragMovesTheStopUnclampedResortsRebuildsAndRepaintsAtOnce
     const QPointF middle(0.5 * w + 0.5, 30);
     const int paintsBefore = counter.paints;
     drag(middle);
-    EXPECT_GT(counter.paints, paintsBefore) << "the editor repaints within the drag event";
     EXPECT_TRUE(view->needsDisplay());
+    EXPECT_TRUE(waitUntil([&] { return counter.paints > paintsBefore; }));
     EXPECT_EQ(cyan->position, static_cast<float>(middle.x()) / static_cast<float>(w));
     EXPECT_EQ(editor->hitPoint(), cyan);
     EXPECT_EQ(stopColors(*editor),
@@ -610,17 +608,59 @@ TEST_F(EditorInWindow, DragMovesTheStopUnclampedResortsRebuildsAndRepaintsAtOnce
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 }
 
-TEST_F(EditorInWindow, DraggingPastAStopWithTheSamePositionKeepsListOrderStable) {
-    editor->loadBlueRed();
-    // Move cyan onto green's position exactly: stops at equal positions keep their order, so
-    // cyan (earlier in the list) stays before green.
-    press(marker(0.2f));
-    drag(QPointF(0.4 * w, 30));
-    release(QPointF(0.4 * w, 30));
-    const float p = static_cast<float>(0.4 * w) / static_cast<float>(w);
-    ASSERT_EQ(editor->colors()[1]->position, p);
-    EXPECT_EQ(editor->colors()[1]->color, Color::cyanColor());
-    EXPECT_EQ(editor->colors()[2]->color, green);
+TEST(LookupTableEditorEditing, EveryDragEventRepaintsTheEditorAtOnce) {
+    // Alone in its window, where Qt paints at once whenever asked.
+    LookupTableEditor editor;
+    editor.resize(300, 60);
+    PaintCounter counter;
+    editor.installEventFilter(&counter);
+    editor.show();
+    ASSERT_TRUE(waitUntil([&] { return counter.paints > 0; }));
+    editor.loadBlueRed();
+    processEvents();
+
+    auto send = [&](QEvent::Type type, QPointF at) {
+        QMouseEvent event(type, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&editor, &event);
+    };
+    const int painted = counter.paints;
+    send(QEvent::MouseButtonPress, QPointF(120, 5)); // on the green stop
+    EXPECT_EQ(counter.paints, painted) << "the press paints nothing yet";
+    for (int step = 1; step <= 3; ++step) {
+        send(QEvent::MouseMove, QPointF(120 + 10 * step, 30));
+        EXPECT_EQ(counter.paints, painted + step) << "after drag event " << step;
+    }
+    send(QEvent::MouseButtonRelease, QPointF(180, 30));
+    EXPECT_EQ(editor.colors()[2]->position, 0.5f);
+    EXPECT_EQ(editor.colors()[2]->color, green);
+}
+
+TEST_F(EditorInWindow, DragResortsStablyAmongEqualPositions) {
+    // 48 stops at four positions, added in turn; the red component numbers them.
+    std::vector<Stop> stops;
+    for (int k = 0; k < 48; ++k)
+        stops.push_back({0.125f + 0.25f * (k % 4), Color{k / 64.0f, 0, 0, 1}});
+    LookupTableEditorAccess::setStops(*editor, stops);
+
+    press(marker(0.125f)); // the first stop in the list at 0.125
+    ASSERT_NE(editor->hitPoint(), nullptr);
+    const Stop* dragged = editor->hitPoint();
+    EXPECT_EQ(dragged->color.red, 0.0f);
+    drag(QPointF(0.5 * w, 30));
+    release(QPointF(0.5 * w, 30));
+
+    ASSERT_EQ(editor->colors().size(), 48u);
+    EXPECT_EQ(editor->hitPoint(), dragged);
+    for (size_t i = 1; i < 48; ++i) {
+        const Stop& a = *editor->colors()[i - 1];
+        const Stop& b = *editor->colors()[i];
+        ASSERT_LE(a.position, b.position) << i;
+        if (a.position == b.position) {
+            EXPECT_LT(a.color.red, b.color.red) << "equal positions out of list order at " << i;
+        }
+    }
 }
 
 TEST_F(EditorInWindow, ShiftHeldAtTheReleaseDeletesTheStop) {
@@ -657,19 +697,28 @@ TEST_F(EditorInWindow, DeletingTheOnlyStopLeavesAWhiteTable) {
 }
 
 TEST_F(EditorInWindow, PlainClickOnAStopOpensThePanelWithoutRebuildOrRedisplay) {
-    // Shift held at the press but let go before the release opens the panel too.
-    for (auto pressModifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+    struct Case {
+        Qt::KeyboardModifiers atPress; // shift let go before the release opens the panel too
+        float stop;
+        Color color;
+    };
+    const std::vector<Case> cases = {{Qt::NoModifier, 0.6f, Color::yellowColor()},
+                                     {Qt::ShiftModifier, 0.2f, Color::cyanColor()},
+                                     {Qt::NoModifier, 0.8f, Color::orangeColor()}};
+    for (const Case& c : cases) {
         editor->loadBlueRed();
         QApplication::setActiveWindow(editor->window());
         settle();
         const vtkMTimeType built = table()->GetMTime();
-        press(marker(0.6f), pressModifiers);
-        release(marker(0.6f), Qt::NoModifier);
+        press(marker(c.stop), c.atPress);
+        release(marker(c.stop), Qt::NoModifier);
         EXPECT_EQ(editor->colors().size(), 6u);
-        EXPECT_EQ(editor->hitPoint()->color, Color::yellowColor());
+        ASSERT_NE(editor->hitPoint(), nullptr);
+        EXPECT_EQ(editor->hitPoint()->color, c.color);
         EXPECT_TRUE(panel()->isVisible());
         EXPECT_EQ(panel()->target(), editor);
-        EXPECT_EQ(panel()->color(), Color::yellowColor());
+        // The panel keeps 8 bits a component.
+        EXPECT_TRUE(sameEntry(panel()->color(), c.color)) << describe(panel()->color());
         EXPECT_TRUE(panel()->showsAlpha());
         EXPECT_TRUE(panel()->isContinuous());
         EXPECT_EQ(table()->GetMTime(), built) << "no rebuild";
@@ -799,4 +848,32 @@ TEST_F(EditorInWindow, TwoEditorsInTwoWindowsWriteTheOneTable) {
     // Closing the second window leaves the first editor as the instance.
     controller->closeDocument(second);
     EXPECT_TRUE(waitUntil([this] { return LookupTableEditor::instance() == editor; }));
+}
+
+TEST_F(EditorInWindow, PanelChangesAfterTheEditorIsGoneReachNoOne) {
+    MyDocument* second = openDocumentWindow(*controller);
+    ASSERT_NE(second, nullptr);
+    QPointer<LookupTableEditor> other = second->glyphColorEditor.data();
+    ASSERT_TRUE(waitUntil([&] { return other->isVisible() && other->width() > 0; }));
+    other->loadBlueRed();
+    const QPointF redMarker(other->width() - 1.0, 5);
+    QMouseEvent down(QEvent::MouseButtonPress, redMarker, redMarker, Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(other, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, redMarker, redMarker, Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(other, &up);
+    ASSERT_EQ(panel()->target(), other.data());
+
+    // The panel's target closes with its window; the panel stays, connected to no one.
+    editor->loadBlueRed();
+    const std::vector<Color> entriesBefore = entries(table());
+    controller->closeDocument(second);
+    ASSERT_TRUE(waitUntil([&] { return other.isNull(); }));
+    EXPECT_EQ(panel()->target(), nullptr);
+    QSpinBox* alpha = panelField(panel(), "Alpha channel:");
+    ASSERT_NE(alpha, nullptr);
+    typeInto(alpha, "9");
+    EXPECT_EQ(entries(table()), entriesBefore);
+    EXPECT_EQ(stopColors(*editor)[5], red);
 }
