@@ -187,7 +187,6 @@ void LookupTableEditor::mouseReleaseEvent(QMouseEvent* event) {
     tracking = false;
     currentPoint = viewPoint(event->localPos());
     const bool click = currentPoint == pressPoint;
-    platform::ColorPanel* panel = nullptr;
 
     if (hitPoint_ && !click) {
         // The drag has ended; the stop stays where the last drag event put it.
@@ -199,7 +198,7 @@ void LookupTableEditor::mouseReleaseEvent(QMouseEvent* event) {
         rebuildTable();
         platform::requestRedisplay();
     } else if (hitPoint_) {
-        panel = platform::ColorPanel::sharedColorPanel();
+        platform::ColorPanel* panel = platform::ColorPanel::sharedColorPanel();
         setUpColorPanel(panel);
         panel->orderFront(this);
     } else {
@@ -209,7 +208,7 @@ void LookupTableEditor::mouseReleaseEvent(QMouseEvent* event) {
         hitPoint_ = colors_.back().get();
         rebuildTable();
         platform::requestRedisplay();
-        panel = platform::ColorPanel::sharedColorPanel();
+        platform::ColorPanel* panel = platform::ColorPanel::sharedColorPanel();
         setUpColorPanel(panel);
         panel->makeKeyAndOrderFront(nullptr);
     }
