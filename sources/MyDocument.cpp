@@ -65,7 +65,10 @@ void MyDocument::connectDataSetControls() {
                 platform::ObservingOptionNew | platform::ObservingOptionOld, nullptr);
 
     ui->dataSetList->setModel(controller);
+    // The list shows the controller's selection; the one it made for itself goes.
+    QItemSelectionModel* ownSelection = ui->dataSetList->selectionModel();
     ui->dataSetList->setSelectionModel(controller->selectionModel());
+    delete ownSelection;
     QObject::connect(ui->addDataSetButton, &QPushButton::clicked, controller, &Controller::add);
     QObject::connect(ui->removeDataSetButton, &QPushButton::clicked, controller,
                      &Controller::remove);
