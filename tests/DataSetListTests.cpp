@@ -22,11 +22,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,49 @@ TEST(DataSetList, AddAsksForAFileAndListsTheNewDataSetCancelAddsNothing) {
     EXPECT_EQ(ui->descriptionLabel->text(),
               second + " [0.000000...10.000000, 0.000000...5.000000, -1.000000...1.000000] "
                        "[0.500000...100.000000]");
+}
+
+// Without a scripted choice, Add runs a modal file dialog for one .vtk file.
+TEST(DataSetList, AddRunsAFileDialogForOneVtkFile) {
+    auto controller = makeDocumentController();
+    MyDocument* document = openDocumentWindow(*controller);
+    const QString path = dataPath("layers.vtk");
+    struct Seen {
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        QStringList filters;
+    };
+    // Answers the dialog once it runs: chooses `path`, or cancels when it is null.
+    auto answerDialog = [](const QString& choice, Seen* seen) {
+        QTimer::singleShot(0, [choice, seen] {
+            QFileDialog* dialog = nullptr;
+            ASSERT_TRUE(waitUntil([&dialog] {
+                dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                return dialog != nullptr;
+            }));
+            seen->mode = dialog->fileMode();
+            seen->filters = dialog->nameFilters();
+            if (choice.isNull()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(choice);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        });
+    };
+
+    Seen cancelled;
+    answerDialog(QString(), &cancelled);
+    QTest::mouseClick(document->interface()->addDataSetButton, Qt::LeftButton);
+    EXPECT_TRUE(document->dataSets()->empty());
+    EXPECT_EQ(cancelled.mode, QFileDialog::ExistingFile);
+
+    Seen chosen;
+    answerDialog(path, &chosen);
+    QTest::mouseClick(document->interface()->addDataSetButton, Qt::LeftButton);
+    ASSERT_EQ(document->dataSets()->size(), 1u);
+    EXPECT_EQ(document->dataSets()->front()->path(), path);
+    ASSERT_EQ(chosen.filters.size(), 1);
+    EXPECT_TRUE(chosen.filters.front().contains("(*.vtk)")) << chosen.filters.front().toStdString();
 }
 
 TEST(DataSetList, RemoveTakesTheChosenDataSetsAndTheirActorsOut) {
