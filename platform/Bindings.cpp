@@ -7,8 +7,7 @@ namespace platform {
 
 KeyFollower::KeyFollower(QObject* parent, QObject* model, const char* key,
                          std::function<void()> onChange)
-    : QObject(parent), onChange(std::move(onChange))
-{
+    : QObject(parent), onChange(std::move(onChange)) {
     const QMetaObject* meta = model->metaObject();
     const QMetaProperty property = meta->property(meta->indexOfProperty(key));
     Q_ASSERT_X(property.isValid(), "KeyFollower", key);
@@ -18,10 +17,11 @@ KeyFollower::KeyFollower(QObject* parent, QObject* model, const char* key,
     }
 }
 
-void KeyFollower::keyChanged() { onChange(); }
+void KeyFollower::keyChanged() {
+    onChange();
+}
 
-void bindSwitch(QAbstractButton* control, QObject* model, const char* key)
-{
+void bindSwitch(QAbstractButton* control, QObject* model, const char* key) {
     auto show = [control, model, key] { control->setChecked(model->property(key).toBool()); };
     control->setCheckable(true);
     show();

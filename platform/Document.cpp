@@ -11,18 +11,18 @@ Document::~Document() = default;
 
 void Document::windowControllerDidLoadNib(WindowController*) {}
 
-QString Document::displayName() const
-{
+QString Document::displayName() const {
     if (!fileName_.isEmpty())
         return QFileInfo(fileName_).fileName();
     return untitledNumber <= 1 ? QStringLiteral("Untitled")
                                : QStringLiteral("Untitled %1").arg(untitledNumber);
 }
 
-WindowController* Document::windowController() const { return windowController_; }
+WindowController* Document::windowController() const {
+    return windowController_;
+}
 
-void Document::setWindowController(WindowController* controller)
-{
+void Document::setWindowController(WindowController* controller) {
     windowController_ = controller;
 }
 

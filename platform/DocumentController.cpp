@@ -18,8 +18,7 @@ namespace {
 DocumentController* sharedController = nullptr;
 }
 
-DocumentController::DocumentController(DocumentFactory factory) : factory(std::move(factory))
-{
+DocumentController::DocumentController(DocumentFactory factory) : factory(std::move(factory)) {
     sharedController = this;
     chooseFileToOpen = [] { return QFileDialog::getOpenFileName(nullptr, tr("Open")); };
     chooseFileToSave = [](Document* document) {
@@ -29,8 +28,7 @@ DocumentController::DocumentController(DocumentFactory factory) : factory(std::m
             &DocumentController::applicationWillTerminate);
 }
 
-DocumentController::~DocumentController()
-{
+DocumentController::~DocumentController() {
     delegate_ = nullptr;
     mainDocument_ = nullptr;
     for (const auto& document : documents_)
@@ -40,15 +38,15 @@ DocumentController::~DocumentController()
         sharedController = nullptr;
 }
 
-DocumentController* DocumentController::shared() { return sharedController; }
+DocumentController* DocumentController::shared() {
+    return sharedController;
+}
 
-void DocumentController::registerInterface(const QString& nibName, InterfaceLoader loader)
-{
+void DocumentController::registerInterface(const QString& nibName, InterfaceLoader loader) {
     interfaces[nibName] = std::move(loader);
 }
 
-Document* DocumentController::newDocument()
-{
+Document* DocumentController::newDocument() {
     auto document = factory();
     if (!document)
         return nullptr;
@@ -56,8 +54,7 @@ Document* DocumentController::newDocument()
     return addDocument(std::move(document), QString());
 }
 
-Document* DocumentController::openDocument(const QString& path)
-{
+Document* DocumentController::openDocument(const QString& path) {
     if (path.isEmpty())
         return nullptr;
     auto document = factory();
@@ -69,8 +66,7 @@ Document* DocumentController::openDocument(const QString& path)
     return addDocument(std::move(document), path);
 }
 
-Document* DocumentController::addDocument(std::unique_ptr<Document> owned, const QString& path)
-{
+Document* DocumentController::addDocument(std::unique_ptr<Document> owned, const QString& path) {
     Document* document = owned.get();
     document->setFileName(path);
     documents_.push_back(std::move(owned));
@@ -95,8 +91,7 @@ Document* DocumentController::addDocument(std::unique_ptr<Document> owned, const
     return document;
 }
 
-bool DocumentController::saveDocument(Document* document, const QString& path)
-{
+bool DocumentController::saveDocument(Document* document, const QString& path) {
     if (!document || path.isEmpty())
         return false;
     const auto data = document->dataRepresentationOfType(QFileInfo(path).suffix());
@@ -108,8 +103,7 @@ bool DocumentController::saveDocument(Document* document, const QString& path)
     if (!saved) {
         auto* alert = new QMessageBox(QMessageBox::Warning, tr("Save"),
                                       tr("The document “%1” could not be saved as “%2”.")
-                                          .arg(document->displayName(),
-                                               QFileInfo(path).fileName()),
+                                          .arg(document->displayName(), QFileInfo(path).fileName()),
                                       QMessageBox::Ok, document->windowController());
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->open();
@@ -122,15 +116,13 @@ bool DocumentController::saveDocument(Document* document, const QString& path)
     return true;
 }
 
-void DocumentController::saveDocumentAs(Document* document)
-{
+void DocumentController::saveDocumentAs(Document* document) {
     const QString path = chooseFileToSave(document);
     if (!path.isEmpty())
         saveDocument(document, path);
 }
 
-void DocumentController::closeDocument(Document* document)
-{
+void DocumentController::closeDocument(Document* document) {
     const auto it = std::find_if(documents_.begin(), documents_.end(),
                                  [document](const auto& d) { return d.get() == document; });
     if (it == documents_.end())
@@ -152,37 +144,42 @@ void DocumentController::closeDocument(Document* document)
     owned.release()->deleteLater();
 }
 
-void DocumentController::setDelegate(Document* document) { delegate_ = document; }
+void DocumentController::setDelegate(Document* document) {
+    delegate_ = document;
+}
 
-void DocumentController::applicationWillTerminate()
-{
+void DocumentController::applicationWillTerminate() {
     if (delegate_)
         delegate_->applicationWillTerminate();
 }
 
-void DocumentController::installMenus(WindowController* window)
-{
+void DocumentController::installMenus(WindowController* window) {
     QMenu* file = window->menuBar()->addMenu(tr("&File"));
-    file->addAction(tr("&New"), this, [this] { newDocument(); }, QKeySequence::New);
-    file->addAction(tr("&Open…"), this, [this] { openDocument(chooseFileToOpen()); },
-                    QKeySequence::Open);
+    file->addAction(
+        tr("&New"), this, [this] { newDocument(); }, QKeySequence::New);
+    file->addAction(
+        tr("&Open…"), this, [this] { openDocument(chooseFileToOpen()); }, QKeySequence::Open);
     file->addSeparator();
-    file->addAction(tr("&Close"), window, [window] { window->close(); }, QKeySequence::Close);
-    file->addAction(tr("&Save"), window, [this, window] {
-        Document* document = window->document();
-        if (document->fileName().isEmpty())
-            saveDocumentAs(document);
-        else
-            saveDocument(document, document->fileName());
-    }, QKeySequence::Save);
-    file->addAction(tr("Save &As…"), window, [this, window] { saveDocumentAs(window->document()); },
-                    QKeySequence::SaveAs);
+    file->addAction(
+        tr("&Close"), window, [window] { window->close(); }, QKeySequence::Close);
+    file->addAction(
+        tr("&Save"), window,
+        [this, window] {
+            Document* document = window->document();
+            if (document->fileName().isEmpty())
+                saveDocumentAs(document);
+            else
+                saveDocument(document, document->fileName());
+        },
+        QKeySequence::Save);
+    file->addAction(
+        tr("Save &As…"), window, [this, window] { saveDocumentAs(window->document()); },
+        QKeySequence::SaveAs);
     file->addSeparator();
     file->addAction(tr("&Quit"), qApp, &QCoreApplication::quit, QKeySequence::Quit);
 }
 
-void requestRedisplay()
-{
+void requestRedisplay() {
     DocumentController* controller = DocumentController::shared();
     if (controller && controller->mainDocument())
         controller->mainDocument()->displayFirstResponder();

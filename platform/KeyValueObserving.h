@@ -36,13 +36,11 @@ public:
 template <class T> class KeyValueObservers {
 public:
     void addObserver(KeyValueObserver<T>* observer, const QString& keyPath, int options,
-                     void* context)
-    {
+                     void* context) {
         registrations.push_back({observer, keyPath, options, context});
     }
 
-    void removeObserver(KeyValueObserver<T>* observer, const QString& keyPath)
-    {
+    void removeObserver(KeyValueObserver<T>* observer, const QString& keyPath) {
         for (auto it = registrations.begin(); it != registrations.end();) {
             if (it->observer == observer && it->keyPath == keyPath)
                 it = registrations.erase(it);
@@ -51,16 +49,14 @@ public:
         }
     }
 
-    int count(const QString& keyPath) const
-    {
+    int count(const QString& keyPath) const {
         int n = 0;
         for (const auto& r : registrations)
             n += r.keyPath == keyPath ? 1 : 0;
         return n;
     }
 
-    void notify(const QString& keyPath, QObject* object, const ArrayChange<T>& change) const
-    {
+    void notify(const QString& keyPath, QObject* object, const ArrayChange<T>& change) const {
         // Copy first: an observer may register or remove observers while it is told.
         const auto current = registrations;
         for (const auto& r : current) {

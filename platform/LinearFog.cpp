@@ -19,8 +19,7 @@ const char* const fogStage = R"(//VTK::TCoord::Impl
   }
 )";
 
-void install(vtkActor* actor)
-{
+void install(vtkActor* actor) {
     vtkShaderProperty* shader = actor->GetShaderProperty();
     vtkUniforms* uniforms = shader->GetFragmentCustomUniforms();
     int existing = 0;
@@ -35,15 +34,15 @@ void install(vtkActor* actor)
 
 } // namespace
 
-void LinearFog::enable(vtkRenderer* renderer, float start, float end)
-{
+void LinearFog::enable(vtkRenderer* renderer, float start, float end) {
     apply(renderer, true, start, end);
 }
 
-void LinearFog::disable(vtkRenderer* renderer) { apply(renderer, false, 0.0f, 0.0f); }
+void LinearFog::disable(vtkRenderer* renderer) {
+    apply(renderer, false, 0.0f, 0.0f);
+}
 
-void LinearFog::apply(vtkRenderer* renderer, bool on, float start, float end)
-{
+void LinearFog::apply(vtkRenderer* renderer, bool on, float start, float end) {
     if (!renderer)
         return;
     vtkActorCollection* actors = renderer->GetActors();
@@ -60,8 +59,7 @@ void LinearFog::apply(vtkRenderer* renderer, bool on, float start, float end)
     }
 }
 
-bool LinearFog::settings(vtkActor* actor, bool* on, float* start, float* end)
-{
+bool LinearFog::settings(vtkActor* actor, bool* on, float* start, float* end) {
     vtkUniforms* uniforms = actor->GetShaderProperty()->GetFragmentCustomUniforms();
     int flag = 0;
     if (!uniforms->GetUniformi("fogOn", flag))

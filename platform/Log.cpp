@@ -5,8 +5,7 @@
 
 namespace platform {
 
-void systemLog(const QString& message)
-{
+void systemLog(const QString& message) {
     const QByteArray text = message.toLocal8Bit();
     std::fprintf(stderr, "scatterview: %s\n", text.constData());
     std::fflush(stderr);

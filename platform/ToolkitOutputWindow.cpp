@@ -15,18 +15,20 @@ namespace platform {
 
 vtkStandardNewMacro(ToolkitOutputWindow);
 
-ToolkitOutputWindow::ToolkitOutputWindow() { PromptUserOff(); }
+ToolkitOutputWindow::ToolkitOutputWindow() {
+    PromptUserOff();
+}
 
-ToolkitOutputWindow::~ToolkitOutputWindow()
-{
+ToolkitOutputWindow::~ToolkitOutputWindow() {
     flushRepeats();
     releaseWindow();
 }
 
-void ToolkitOutputWindow::releaseWindow() { delete window_; }
+void ToolkitOutputWindow::releaseWindow() {
+    delete window_;
+}
 
-ToolkitOutputWindow* ToolkitOutputWindow::install()
-{
+ToolkitOutputWindow* ToolkitOutputWindow::install() {
     vtkNew<ToolkitOutputWindow> instance;
     vtkOutputWindow::SetInstance(instance);
     // The messages are written here; the toolkit's own logger need not write them again.
@@ -43,21 +45,18 @@ ToolkitOutputWindow* ToolkitOutputWindow::install()
     return instance;
 }
 
-QString ToolkitOutputWindow::lineFor(const QString& message, int count) const
-{
+QString ToolkitOutputWindow::lineFor(const QString& message, int count) const {
     return count <= 1 ? message : QStringLiteral("%1 (×%2)").arg(message).arg(count);
 }
 
-void ToolkitOutputWindow::flushRepeats()
-{
+void ToolkitOutputWindow::flushRepeats() {
     if (repeats > 1) {
         std::fprintf(stderr, "  (the message above was repeated %d times in all)\n", repeats);
         std::fflush(stderr);
     }
 }
 
-void ToolkitOutputWindow::DisplayText(const char* text)
-{
+void ToolkitOutputWindow::DisplayText(const char* text) {
     // Messages come as several lines ending in blank ones; one line each reads better.
     const QString message = QString::fromLocal8Bit(text).simplified();
     if (message.isEmpty())
@@ -96,6 +95,8 @@ void ToolkitOutputWindow::DisplayText(const char* text)
     }
 }
 
-QString ToolkitOutputWindow::text() const { return window_ ? window_->toPlainText() : QString(); }
+QString ToolkitOutputWindow::text() const {
+    return window_ ? window_->toPlainText() : QString();
+}
 
 } // namespace platform

@@ -17,8 +17,8 @@ public:
     static ToolkitOutputWindow* New();
     vtkTypeMacro(ToolkitOutputWindow, vtkOutputWindow)
 
-    // Makes a new instance the toolkit's output window for the rest of the process.
-    static ToolkitOutputWindow* install();
+        // Makes a new instance the toolkit's output window for the rest of the process.
+        static ToolkitOutputWindow* install();
 
     void DisplayText(const char* text) override;
 

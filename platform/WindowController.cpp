@@ -6,26 +6,22 @@
 
 namespace platform {
 
-WindowController::WindowController(Document* document) : document_(document)
-{
+WindowController::WindowController(Document* document) : document_(document) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     synchronizeWindowTitleWithDocumentName();
 }
 
-void WindowController::synchronizeWindowTitleWithDocumentName()
-{
+void WindowController::synchronizeWindowTitleWithDocumentName() {
     setWindowTitle(document_->displayName());
 }
 
-void WindowController::changeEvent(QEvent* event)
-{
+void WindowController::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         emit becameMain(this);
     QMainWindow::changeEvent(event);
 }
 
-void WindowController::closeEvent(QCloseEvent* event)
-{
+void WindowController::closeEvent(QCloseEvent* event) {
     event->accept();
     emit closing(this);
 }

@@ -9,16 +9,16 @@
 
 #include <QTimer>
 
-BasicVTKView::BasicVTKView(QWidget* parent) : QVTKOpenGLNativeWidget(parent)
-{
+BasicVTKView::BasicVTKView(QWidget* parent) : QVTKOpenGLNativeWidget(parent) {
     // A click gives the view the keyboard focus, so keys reach the interactor.
     setFocusPolicy(Qt::StrongFocus);
 }
 
-BasicVTKView::~BasicVTKView() { cleanUpVTKSupport(); }
+BasicVTKView::~BasicVTKView() {
+    cleanUpVTKSupport();
+}
 
-void BasicVTKView::initializeVTKSupport()
-{
+void BasicVTKView::initializeVTKSupport() {
     auto newRenderer = vtkSmartPointer<vtkRenderer>::New();
     auto window = vtkSmartPointer<vtkGenericOpenGLRenderWindow>::New();
     auto newInteractor = vtkSmartPointer<QVTKInteractor>::New();
@@ -30,8 +30,7 @@ void BasicVTKView::initializeVTKSupport()
     // The render window is bound to this view's OpenGL context at the first draw.
 }
 
-void BasicVTKView::cleanUpVTKSupport()
-{
+void BasicVTKView::cleanUpVTKSupport() {
     vtkSmartPointer<vtkRenderer> r = getRenderer();
     vtkSmartPointer<vtkGenericOpenGLRenderWindow> w = getVTKRenderWindow();
     if (!r && !w && !interactor)
@@ -47,20 +46,19 @@ void BasicVTKView::cleanUpVTKSupport()
     }
 }
 
-void BasicVTKView::setRenderer(vtkRenderer* newRenderer) { renderer = newRenderer; }
+void BasicVTKView::setRenderer(vtkRenderer* newRenderer) {
+    renderer = newRenderer;
+}
 
-void BasicVTKView::setVTKRenderWindow(vtkGenericOpenGLRenderWindow* window)
-{
+void BasicVTKView::setVTKRenderWindow(vtkGenericOpenGLRenderWindow* window) {
     vtkRenderWindow_ = window;
 }
 
-vtkRenderWindowInteractor* BasicVTKView::getInteractor() const
-{
+vtkRenderWindowInteractor* BasicVTKView::getInteractor() const {
     return vtkRenderWindow_ ? vtkRenderWindow_->GetInteractor() : nullptr;
 }
 
-void BasicVTKView::setNeedsDisplay(bool needed)
-{
+void BasicVTKView::setNeedsDisplay(bool needed) {
     if (!needed || drawPending)
         return;
     drawPending = true;
@@ -70,14 +68,12 @@ void BasicVTKView::setNeedsDisplay(bool needed)
     });
 }
 
-void BasicVTKView::display()
-{
+void BasicVTKView::display() {
     drawPending = false;
     drawRect();
 }
 
-void BasicVTKView::drawRect()
-{
+void BasicVTKView::drawRect() {
     if (!renderer)
         return;
     ++draws;
@@ -111,8 +107,7 @@ void BasicVTKView::drawRect()
         vtkRenderWindow_->Render();
 }
 
-void BasicVTKView::initializeGL()
-{
+void BasicVTKView::initializeGL() {
     QVTKOpenGLNativeWidget::initializeGL();
     // Until now the render window had no context to draw into.
     if (vtkRenderWindow_ && renderWindow() == vtkRenderWindow_)

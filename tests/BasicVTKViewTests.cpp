@@ -21,21 +21,20 @@ namespace {
 
 // A view in a window of its own, set up as the document's view set-up does it.
 struct ShownView {
-    ShownView()
-    {
+    ShownView() {
         view.resize(400, 300);
         view.initializeVTKSupport();
         vtkNew<vtkInteractorStyleSwitch> style;
         style->SetCurrentStyleToTrackballCamera();
         view.getInteractor()->SetInteractorStyle(style);
         view.show();
-        waitUntil([this] { return view.isValid() && view.drawCount() > 0 && !view.needsDisplay(); });
+        waitUntil(
+            [this] { return view.isValid() && view.drawCount() > 0 && !view.needsDisplay(); });
     }
     BasicVTKView view;
 };
 
-vtkSmartPointer<vtkActor> sphereAt(double x, double y, double z, double radius = 1.0)
-{
+vtkSmartPointer<vtkActor> sphereAt(double x, double y, double z, double radius = 1.0) {
     vtkNew<vtkSphereSource> source;
     source->SetCenter(x, y, z);
     source->SetRadius(radius);
@@ -51,8 +50,7 @@ vtkSmartPointer<vtkActor> sphereAt(double x, double y, double z, double radius =
     return actor;
 }
 
-QPoint toPixel(BasicVTKView& view, const QImage& image, double x, double y, double z)
-{
+QPoint toPixel(BasicVTKView& view, const QImage& image, double x, double y, double z) {
     vtkRenderer* renderer = view.getRenderer();
     renderer->SetWorldPoint(x, y, z, 1.0);
     renderer->WorldToDisplay();
@@ -66,8 +64,7 @@ QPoint toPixel(BasicVTKView& view, const QImage& image, double x, double y, doub
 
 } // namespace
 
-TEST(BasicVTKView, NewViewHasNothingAndDrawsNothing)
-{
+TEST(BasicVTKView, NewViewHasNothingAndDrawsNothing) {
     BasicVTKView view;
     EXPECT_EQ(view.getRenderer(), nullptr);
     EXPECT_EQ(view.getVTKRenderWindow(), nullptr);
@@ -79,8 +76,7 @@ TEST(BasicVTKView, NewViewHasNothingAndDrawsNothing)
     EXPECT_EQ(view.drawCount(), 0);
 }
 
-TEST(BasicVTKView, SetUpConnectsRendererWindowAndInteractorUninitialised)
-{
+TEST(BasicVTKView, SetUpConnectsRendererWindowAndInteractorUninitialised) {
     BasicVTKView view;
     view.initializeVTKSupport();
     ASSERT_NE(view.getRenderer(), nullptr);
@@ -91,8 +87,7 @@ TEST(BasicVTKView, SetUpConnectsRendererWindowAndInteractorUninitialised)
     EXPECT_EQ(view.getInteractor()->GetInitialized(), 0);
 }
 
-TEST(BasicVTKView, CleanUpReleasesOnceAndLaterDrawsDoNothing)
-{
+TEST(BasicVTKView, CleanUpReleasesOnceAndLaterDrawsDoNothing) {
     ShownView shown;
     BasicVTKView& view = shown.view;
     vtkWeakPointer<vtkRenderer> renderer = view.getRenderer();
@@ -115,8 +110,7 @@ TEST(BasicVTKView, CleanUpReleasesOnceAndLaterDrawsDoNothing)
     EXPECT_EQ(view.drawCount(), draws);
 }
 
-TEST(BasicVTKView, FirstDrawInitialisesAndFramesOnceLaterDrawsOnlyFitClippingRange)
-{
+TEST(BasicVTKView, FirstDrawInitialisesAndFramesOnceLaterDrawsOnlyFitClippingRange) {
     ShownView shown;
     BasicVTKView& view = shown.view;
     EXPECT_EQ(view.getInteractor()->GetInitialized(), 1);
@@ -134,13 +128,13 @@ TEST(BasicVTKView, FirstDrawInitialisesAndFramesOnceLaterDrawsOnlyFitClippingRan
         EXPECT_DOUBLE_EQ(before[k], after[k]);
     // ...but the clipping range follows it at every draw.
     const double* range = camera->GetClippingRange();
-    const double distance = std::sqrt(50.0 * 50 + 50 * 50 + (200.0 + before[2]) * (200.0 + before[2]));
+    const double distance =
+        std::sqrt(50.0 * 50 + 50 * 50 + (200.0 + before[2]) * (200.0 + before[2]));
     EXPECT_LT(range[0], distance - 5);
     EXPECT_GT(range[1], distance + 4);
 }
 
-TEST(BasicVTKView, FogDistancesFollowTheClippingRange)
-{
+TEST(BasicVTKView, FogDistancesFollowTheClippingRange) {
     // With nothing visible the clipping range stays as set, so the distances can be checked.
     struct Case {
         double nearPlane, farPlane;
@@ -170,8 +164,7 @@ TEST(BasicVTKView, FogDistancesFollowTheClippingRange)
     }
 }
 
-TEST(BasicVTKView, FogBlackensTheRearAndKeepsTheFront)
-{
+TEST(BasicVTKView, FogBlackensTheRearAndKeepsTheFront) {
     ShownView shown;
     BasicVTKView& view = shown.view;
     vtkRenderer* renderer = view.getRenderer();
@@ -186,21 +179,24 @@ TEST(BasicVTKView, FogBlackensTheRearAndKeepsTheFront)
     QImage plain = renderedImage(&view);
     const QPoint front = toPixel(view, plain, -2, 0, 1);
     const QPoint rear = toPixel(view, plain, 2, 0, -29);
-    EXPECT_TRUE(near(plain.pixelColor(front), Qt::white, 8)) << plain.pixelColor(front).name().toStdString();
-    EXPECT_TRUE(near(plain.pixelColor(rear), Qt::white, 8)) << plain.pixelColor(rear).name().toStdString();
+    EXPECT_TRUE(near(plain.pixelColor(front), Qt::white, 8))
+        << plain.pixelColor(front).name().toStdString();
+    EXPECT_TRUE(near(plain.pixelColor(rear), Qt::white, 8))
+        << plain.pixelColor(rear).name().toStdString();
 
     view.setFog(true);
     QImage fogged = renderedImage(&view);
-    EXPECT_TRUE(near(fogged.pixelColor(front), Qt::white, 8)) << fogged.pixelColor(front).name().toStdString();
-    EXPECT_TRUE(near(fogged.pixelColor(rear), Qt::black, 8)) << fogged.pixelColor(rear).name().toStdString();
+    EXPECT_TRUE(near(fogged.pixelColor(front), Qt::white, 8))
+        << fogged.pixelColor(front).name().toStdString();
+    EXPECT_TRUE(near(fogged.pixelColor(rear), Qt::black, 8))
+        << fogged.pixelColor(rear).name().toStdString();
 
     view.setFog(false);
     QImage clear = renderedImage(&view);
     EXPECT_TRUE(near(clear.pixelColor(rear), Qt::white, 8));
 }
 
-TEST(BasicVTKView, InteractorRendersKeepTheFogOfTheLastDraw)
-{
+TEST(BasicVTKView, InteractorRendersKeepTheFogOfTheLastDraw) {
     ShownView shown;
     BasicVTKView& view = shown.view;
     auto actor = sphereAt(0, 0, 0);
@@ -232,8 +228,7 @@ TEST(BasicVTKView, InteractorRendersKeepTheFogOfTheLastDraw)
     EXPECT_FLOAT_EQ(end, drawnEnd);
 }
 
-TEST(BasicVTKView, ClickTakesFocusAndWheelZooms)
-{
+TEST(BasicVTKView, ClickTakesFocusAndWheelZooms) {
     ShownView shown;
     BasicVTKView& view = shown.view;
     QWidget other;
@@ -249,17 +244,17 @@ TEST(BasicVTKView, ClickTakesFocusAndWheelZooms)
 
     vtkCamera* camera = view.getRenderer()->GetActiveCamera();
     const double distance = camera->GetDistance();
-    QWheelEvent wheel(QPointF(200, 150), QPointF(view.mapToGlobal(QPoint(200, 150))), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(200, 150), QPointF(view.mapToGlobal(QPoint(200, 150))), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&view, &wheel);
     EXPECT_LT(camera->GetDistance(), distance);
 }
 
-TEST(BasicVTKView, KeysReachTheInteractor)
-{
+TEST(BasicVTKView, KeysReachTheInteractor) {
     ShownView shown;
     BasicVTKView& view = shown.view;
-    auto* style = vtkInteractorStyleSwitch::SafeDownCast(view.getInteractor()->GetInteractorStyle());
+    auto* style =
+        vtkInteractorStyleSwitch::SafeDownCast(view.getInteractor()->GetInteractorStyle());
     ASSERT_NE(style, nullptr);
     view.setFocus();
     // The switchable style turns to the joystick camera on "j".

@@ -31,18 +31,18 @@ struct Recorder : platform::KeyValueObserver<DataSet> {
     };
     std::vector<Call> calls;
     void observeValueForKeyPath(const QString& keyPath, QObject*, const MyDocument::Change& change,
-                                void*) override
-    {
+                                void*) override {
         calls.push_back({keyPath, change});
     }
 };
 
-std::shared_ptr<DataSet> item() { return std::make_shared<DataSet>(); }
+std::shared_ptr<DataSet> item() {
+    return std::make_shared<DataSet>();
+}
 
 } // namespace
 
-TEST(MyDocument, NewDocumentHasEmptyListAndSwitchesOff)
-{
+TEST(MyDocument, NewDocumentHasEmptyListAndSwitchesOff) {
     MyDocument document;
     ASSERT_NE(document.dataSets(), nullptr);
     EXPECT_TRUE(document.dataSets()->empty());
@@ -56,8 +56,7 @@ TEST(MyDocument, NewDocumentHasEmptyListAndSwitchesOff)
     EXPECT_TRUE(document.dataSets()->empty());
 }
 
-TEST(MyDocument, EveryListChangeReachesObserversWithItsRecord)
-{
+TEST(MyDocument, EveryListChangeReachesObserversWithItsRecord) {
     MyDocument document;
     Recorder recorder;
     document.addObserver(&recorder, "dataSets", 3, nullptr);
@@ -78,10 +77,8 @@ TEST(MyDocument, EveryListChangeReachesObserversWithItsRecord)
         MyDocument::DataSetArray newValues, oldValues;
     };
     const std::vector<Expected> expected = {
-        {ChangeKind::Insertion, {0, 1}, {a, b}, {}},
-        {ChangeKind::Insertion, {1}, {c}, {}},
-        {ChangeKind::Replacement, {2}, {d}, {b}},
-        {ChangeKind::Removal, {0, 2}, {}, {a, d}},
+        {ChangeKind::Insertion, {0, 1}, {a, b}, {}}, {ChangeKind::Insertion, {1}, {c}, {}},
+        {ChangeKind::Replacement, {2}, {d}, {b}},    {ChangeKind::Removal, {0, 2}, {}, {a, d}},
         {ChangeKind::Setting, {}, {a}, {c}},
     };
     ASSERT_EQ(recorder.calls.size(), expected.size());
@@ -96,8 +93,7 @@ TEST(MyDocument, EveryListChangeReachesObserversWithItsRecord)
     EXPECT_EQ(document.dataSets(), fresh);
 }
 
-TEST(MyDocument, SetDataSetsIgnoresNullAndKeepsTheSameArray)
-{
+TEST(MyDocument, SetDataSetsIgnoresNullAndKeepsTheSameArray) {
     MyDocument document;
     Recorder recorder;
     document.addObserver(&recorder, "dataSets", 3, nullptr);
@@ -114,8 +110,7 @@ TEST(MyDocument, SetDataSetsIgnoresNullAndKeepsTheSameArray)
     EXPECT_EQ(recorder.calls.size(), 1u);
 }
 
-TEST(MyDocument, WindowHasTheViewSetUpWithTrackballAndIsDelegate)
-{
+TEST(MyDocument, WindowHasTheViewSetUpWithTrackballAndIsDelegate) {
     auto controller = makeDocumentController();
     MyDocument* document = openDocumentWindow(*controller);
     ASSERT_NE(document, nullptr);
@@ -128,8 +123,7 @@ TEST(MyDocument, WindowHasTheViewSetUpWithTrackballAndIsDelegate)
     EXPECT_EQ(document->windowController()->windowTitle(), "Untitled");
 }
 
-TEST(MyDocument, DepthCueingSwitchSetsFogAndRedrawsWithoutDataSets)
-{
+TEST(MyDocument, DepthCueingSwitchSetsFogAndRedrawsWithoutDataSets) {
     auto controller = makeDocumentController();
     MyDocument* document = openDocumentWindow(*controller);
     BasicVTKView* view = document->leftVTKView;
@@ -148,8 +142,7 @@ TEST(MyDocument, DepthCueingSwitchSetsFogAndRedrawsWithoutDataSets)
     EXPECT_FALSE(view->getFog());
 }
 
-TEST(MyDocument, OpenAnyFileGivesEmptyDocumentAndSaveFails)
-{
+TEST(MyDocument, OpenAnyFileGivesEmptyDocumentAndSaveFails) {
     QTemporaryDir dir;
     const QString path = dir.filePath("measurements.bin");
     {
@@ -170,8 +163,7 @@ TEST(MyDocument, OpenAnyFileGivesEmptyDocumentAndSaveFails)
     EXPECT_TRUE(controller->lastAlert()->text().contains("could not be saved"));
 }
 
-TEST(MyDocument, OnlyTheDelegatesViewCleansUpAtQuit)
-{
+TEST(MyDocument, OnlyTheDelegatesViewCleansUpAtQuit) {
     auto controller = makeDocumentController();
     MyDocument* first = openDocumentWindow(*controller);
     MyDocument* second = openDocumentWindow(*controller);
@@ -182,8 +174,7 @@ TEST(MyDocument, OnlyTheDelegatesViewCleansUpAtQuit)
     EXPECT_NE(first->leftVTKView->getRenderer(), nullptr);
 }
 
-TEST(MyDocument, ClosedDocumentPassesDelegateToLatestLoadedOpenOne)
-{
+TEST(MyDocument, ClosedDocumentPassesDelegateToLatestLoadedOpenOne) {
     auto controller = makeDocumentController();
     MyDocument* first = openDocumentWindow(*controller);
     MyDocument* second = openDocumentWindow(*controller);
@@ -198,8 +189,7 @@ TEST(MyDocument, ClosedDocumentPassesDelegateToLatestLoadedOpenOne)
     EXPECT_EQ(controller->delegate(), nullptr);
 }
 
-TEST(MyDocument, ThreeWindowsCloseOneQuitEndsCleanly)
-{
+TEST(MyDocument, ThreeWindowsCloseOneQuitEndsCleanly) {
     platform::ToolkitOutputWindow* output = platform::ToolkitOutputWindow::install();
     int status = -1;
     {
@@ -216,8 +206,7 @@ TEST(MyDocument, ThreeWindowsCloseOneQuitEndsCleanly)
     EXPECT_EQ(output->text(), QString());
 }
 
-TEST(MyDocument, RedisplayRequestReachesTheMainWindowsView)
-{
+TEST(MyDocument, RedisplayRequestReachesTheMainWindowsView) {
     auto controller = makeDocumentController();
     MyDocument* first = openDocumentWindow(*controller);
     MyDocument* second = openDocumentWindow(*controller);

@@ -7,15 +7,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QWidget>
 #include <QThread>
+#include <QWidget>
 
 #include <cstdlib>
 
 namespace testing_support {
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
@@ -28,24 +27,21 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
-void processEvents()
-{
+void processEvents() {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
-std::unique_ptr<platform::DocumentController> makeDocumentController()
-{
+std::unique_ptr<platform::DocumentController> makeDocumentController() {
     auto controller = std::make_unique<platform::DocumentController>(
         [] { return std::make_unique<MyDocument>(); });
     controller->registerInterface(QStringLiteral("MyDocument"), &MyDocument::loadInterface);
     return controller;
 }
 
-MyDocument* openDocumentWindow(platform::DocumentController& controller)
-{
+MyDocument* openDocumentWindow(platform::DocumentController& controller) {
     auto* document = static_cast<MyDocument*>(controller.newDocument());
     if (!document)
         return nullptr;
@@ -57,23 +53,20 @@ MyDocument* openDocumentWindow(platform::DocumentController& controller)
     return document;
 }
 
-QImage renderedImage(BasicVTKView* view)
-{
+QImage renderedImage(BasicVTKView* view) {
     view->display();
     return view->grabFramebuffer();
 }
 
 void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers)
-{
-    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
-                      buttons, modifiers);
+               Qt::KeyboardModifiers modifiers) {
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton, buttons,
+                      modifiers);
     QCoreApplication::sendEvent(widget, &event);
 }
 
 void drag(QWidget* widget, QPoint from, QPoint to, int steps, Qt::KeyboardModifiers modifiers,
-          Qt::KeyboardModifiers releaseModifiers)
-{
+          Qt::KeyboardModifiers releaseModifiers) {
     sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
     for (int k = 1; k <= steps; ++k) {
         const QPoint at = from + (to - from) * k / steps;
@@ -83,14 +76,13 @@ void drag(QWidget* widget, QPoint from, QPoint to, int steps, Qt::KeyboardModifi
     processEvents();
 }
 
-QString dataPath(const QString& name)
-{
+QString dataPath(const QString& name) {
     return QStringLiteral(SCATTERVIEW_TEST_DATA) + QLatin1Char('/') + name;
 }
 
-bool near(const QColor& a, const QColor& b, int tolerance)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+bool near(const QColor& a, const QColor& b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 

@@ -9,8 +9,7 @@
 
 using platform::ToolkitOutputWindow;
 
-TEST(ToolkitOutputWindow, ErrorsComeForwardAndRepeatsFoldWithACount)
-{
+TEST(ToolkitOutputWindow, ErrorsComeForwardAndRepeatsFoldWithACount) {
     ToolkitOutputWindow* output = ToolkitOutputWindow::install();
     ASSERT_EQ(vtkOutputWindow::GetInstance(), output);
 
@@ -29,8 +28,7 @@ TEST(ToolkitOutputWindow, ErrorsComeForwardAndRepeatsFoldWithACount)
     EXPECT_TRUE(output->window()->isVisible());
 }
 
-TEST(ToolkitOutputWindow, WarningsAloneDoNotBringTheWindowForward)
-{
+TEST(ToolkitOutputWindow, WarningsAloneDoNotBringTheWindowForward) {
     ToolkitOutputWindow* output = ToolkitOutputWindow::install();
     vtkGenericWarningMacro("a warning");
     EXPECT_TRUE(output->text().contains("a warning"));
