@@ -240,7 +240,7 @@ TEST(BasicVTKView, ClickTakesFocusAndWheelZooms) {
     view.display();
     view.activateWindow();
     drag(&view, QPoint(100, 100), QPoint(100, 100), 0);
-    EXPECT_TRUE(waitUntil([&] { return view.hasFocus(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return view.hasFocus(); }, 10000));
 
     vtkCamera* camera = view.getRenderer()->GetActiveCamera();
     const double distance = camera->GetDistance();

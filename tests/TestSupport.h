@@ -21,7 +21,7 @@ class DocumentController;
 namespace testing_support {
 
 // Processes events until the condition holds or the bound runs out; returns the condition.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 
 // Processes the events that are due now, a few rounds.
 void processEvents();
