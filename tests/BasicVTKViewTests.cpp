@@ -11,7 +11,9 @@
 #include <vtkSphereSource.h>
 #include <vtkWeakPointer.h>
 
+#include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -229,24 +231,35 @@ TEST(BasicVTKView, InteractorRendersKeepTheFogOfTheLastDraw) {
 }
 
 TEST(BasicVTKView, ClickTakesFocusAndWheelZooms) {
-    ShownView shown;
-    BasicVTKView& view = shown.view;
-    QWidget other;
-    other.setFocusPolicy(Qt::StrongFocus);
-    other.show();
-    other.setFocus();
-    view.getRenderer()->AddActor(sphereAt(0, 0, 0));
-    view.getRenderer()->ResetCamera();
-    view.display();
-    view.activateWindow();
-    drag(&view, QPoint(100, 100), QPoint(100, 100), 0);
-    EXPECT_TRUE(waitUntil([&] { return view.hasFocus(); }, 10000));
+    // The view beside a text field in one window; the field holds the focus at first.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    auto* view = new BasicVTKView;
+    layout->addWidget(field);
+    layout->addWidget(view, 1);
+    view->initializeVTKSupport();
+    vtkNew<vtkInteractorStyleSwitch> style;
+    style->SetCurrentStyleToTrackballCamera();
+    view->getInteractor()->SetInteractorStyle(style);
+    window.resize(400, 340);
+    window.show();
+    ASSERT_TRUE(waitUntil([view] { return view->isValid() && view->drawCount() > 0; }));
+    view->getRenderer()->AddActor(sphereAt(0, 0, 0));
+    view->getRenderer()->ResetCamera();
+    view->display();
 
-    vtkCamera* camera = view.getRenderer()->GetActiveCamera();
+    field->setFocus();
+    ASSERT_EQ(window.focusWidget(), field);
+    // A click as the window system delivers it (spontaneous), which is what moves the focus.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    EXPECT_EQ(window.focusWidget(), view);
+
+    vtkCamera* camera = view->getRenderer()->GetActiveCamera();
     const double distance = camera->GetDistance();
-    QWheelEvent wheel(QPointF(200, 150), QPointF(view.mapToGlobal(QPoint(200, 150))), QPoint(),
+    QWheelEvent wheel(QPointF(200, 150), QPointF(view->mapToGlobal(QPoint(200, 150))), QPoint(),
                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&view, &wheel);
+    QCoreApplication::sendEvent(view, &wheel);
     EXPECT_LT(camera->GetDistance(), distance);
 }
 
