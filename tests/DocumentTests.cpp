@@ -11,6 +11,7 @@
 
 #include <vtkInteractorStyleSwitch.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -217,8 +218,9 @@ TEST(MyDocument, RedisplayRequestReachesTheMainWindowsView) {
     EXPECT_FALSE(first->leftVTKView->needsDisplay());
     ASSERT_TRUE(waitUntil([&] { return !second->leftVTKView->needsDisplay(); }));
 
-    // Clicking a control of the first window makes it the main window: the request follows.
-    first->windowController()->activateWindow();
+    // Making the first window active makes it the main window: the request follows. The
+    // activation is set in Qt directly, as other test processes share the X server's focus.
+    QApplication::setActiveWindow(first->windowController());
     ASSERT_TRUE(waitUntil([&] { return controller->mainDocument() == first; }));
     first->interface()->depthCueingSwitch->setFocus();
     platform::requestRedisplay();
