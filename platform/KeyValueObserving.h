@@ -49,13 +49,6 @@ public:
         }
     }
 
-    int count(const QString& keyPath) const {
-        int n = 0;
-        for (const auto& r : registrations)
-            n += r.keyPath == keyPath ? 1 : 0;
-        return n;
-    }
-
     void notify(const QString& keyPath, QObject* object, const ArrayChange<T>& change) const {
         // Copy first: an observer may register or remove observers while it is told.
         const auto current = registrations;

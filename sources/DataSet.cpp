@@ -230,10 +230,10 @@ void showLayer(bool layerVisible, bool layerClip, vtkActor* clipped, vtkActor* u
 
 void DataSet::updateGlyphLayer() {
     const bool shown = visible() && glyphVisible();
-    showLayer(shown, shown && glyphClip(), clippedGlyphActor(), glyphActor());
+    showLayer(shown, glyphClip(), clippedGlyphActor(), glyphActor());
 }
 
 void DataSet::updateVolumeLayer() {
     const bool shown = visible() && volumeVisible();
-    showLayer(shown, shown && volumeClip(), clippedVolumeActor(), volumeActor());
+    showLayer(shown, volumeClip(), clippedVolumeActor(), volumeActor());
 }
