@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "LookupTableEditor.h"
 #include "OpenPanel.h"
+#include "ReadGuard.h"
 
 #include <vtkClipPolyData.h>
 #include <vtkClipVolume.h>
@@ -15,6 +16,7 @@
 #include <vtkPolyDataReader.h>
 #include <vtkSphereSource.h>
 #include <vtkTransformFilter.h>
+#include <vtkTrivialProducer.h>
 
 #include <QFile>
 
@@ -64,14 +66,29 @@ void DataSet::setPath(const QString& path) {
     if (path.isNull())
         return;
     path_ = path;
+    vtkSmartPointer<vtkAlgorithm> source = readFile(path_);
+    buildPipeline(source);
+    emit pathChanged();
+}
 
+vtkSmartPointer<vtkAlgorithm> DataSet::readFile(const QString& path) {
+    if (!ReadGuard::readsCleanly(path)) {
+        // Nothing of a file that does not read completely and cleanly enters the program.
+        auto empty = vtkSmartPointer<vtkTrivialProducer>::New();
+        empty->SetOutput(vtkSmartPointer<vtkPolyData>::New());
+        empty->Update();
+        return empty;
+    }
     // The reader gets the path in the file system's encoding, so any path the panel gives
     // names the file that is read.
     auto reader = vtkSmartPointer<vtkPolyDataReader>::New();
-    reader->SetFileName(QFile::encodeName(path_).constData());
+    reader->SetFileName(QFile::encodeName(path).constData());
     reader->Update();
+    return reader;
+}
 
-    vtkPolyData* data = reader->GetOutput();
+void DataSet::buildPipeline(vtkAlgorithm* source) {
+    vtkPolyData* data = vtkPolyData::SafeDownCast(source->GetOutputDataObject(0));
     data->GetBounds(extents);
     data->GetScalarRange(scalarRange);
 
@@ -80,7 +97,7 @@ void DataSet::setPath(const QString& path) {
 
     scale_ = vtkSmartPointer<vtkTransform>::New();
     auto transformFilter = vtkSmartPointer<vtkTransformFilter>::New();
-    transformFilter->SetInputConnection(reader->GetOutputPort(0));
+    transformFilter->SetInputConnection(source->GetOutputPort(0));
     transformFilter->SetTransform(scale_);
 
     auto sphere = vtkSmartPointer<vtkSphereSource>::New();
@@ -128,8 +145,6 @@ void DataSet::setPath(const QString& path) {
     clippedVolumeMapper->SetInputConnection(volumeClipper->GetOutputPort(0));
     colourByScalars(clippedVolumeMapper, colorTable_, scalarRange);
     clippedVolumeActor_ = hiddenActor(clippedVolumeMapper);
-
-    emit pathChanged();
 }
 
 void DataSet::setGlyphSource(const QString& glyphSource) {

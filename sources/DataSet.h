@@ -102,6 +102,11 @@ signals:
     void zScaleChanged();
 
 private:
+    // The head of the pipeline for the file at `path`.
+    static vtkSmartPointer<vtkAlgorithm> readFile(const QString& path);
+    // The transform, both layers and their clipped copies, fed by `source`, all actors hidden.
+    void buildPipeline(vtkAlgorithm* source);
+
     bool visible_ = false;
     bool glyphVisible_ = false;
     bool volumeVisible_ = false;
