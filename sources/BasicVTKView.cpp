@@ -4,6 +4,7 @@
 
 #include <QVTKInteractor.h>
 #include <vtkCamera.h>
+#include <vtkCommand.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkRenderer.h>
 
@@ -47,7 +48,16 @@ void BasicVTKView::cleanUpVTKSupport() {
 }
 
 void BasicVTKView::setRenderer(vtkRenderer* newRenderer) {
+    if (renderer && renderStartObserver)
+        renderer->RemoveObserver(renderStartObserver);
+    renderStartObserver = 0;
     renderer = newRenderer;
+    // The interactor and the widgets render the window by themselves, after moving the camera
+    // and fitting its clipping range; the fog must follow that range at each of those renders.
+    // The renderer announces a render before it loads the camera and draws any prop.
+    if (renderer)
+        renderStartObserver =
+            renderer->AddObserver(vtkCommand::StartEvent, this, &BasicVTKView::applyFog);
 }
 
 void BasicVTKView::setVTKRenderWindow(vtkGenericOpenGLRenderWindow* window) {
@@ -89,22 +99,28 @@ void BasicVTKView::drawRect() {
         renderer->ResetCamera();
     }
     renderer->ResetCameraClippingRange();
-
-    if (fog) {
-        const double* range = renderer->GetActiveCamera()->GetClippingRange();
-        const float nearPlane = static_cast<float>(range[0]);
-        const float farPlane = static_cast<float>(range[1]);
-        const double startWeight = 1.0 - 0.7;
-        const double endWeight = 1.0 - 0.4;
-        platform::LinearFog::enable(renderer,
-                                    static_cast<float>(0.7 * nearPlane + startWeight * farPlane),
-                                    static_cast<float>(0.4 * nearPlane + endWeight * farPlane));
-    } else {
-        platform::LinearFog::disable(renderer);
-    }
+    fogDrawn = fog;
+    applyFog();
 
     if (vtkRenderWindow_ && vtkRenderWindow_->GetMapped())
         vtkRenderWindow_->Render();
+}
+
+void BasicVTKView::applyFog() {
+    if (!renderer)
+        return;
+    if (!fogDrawn) {
+        platform::LinearFog::disable(renderer);
+        return;
+    }
+    const double* range = renderer->GetActiveCamera()->GetClippingRange();
+    const float nearPlane = static_cast<float>(range[0]);
+    const float farPlane = static_cast<float>(range[1]);
+    const double startWeight = 1.0 - 0.7;
+    const double endWeight = 1.0 - 0.4;
+    platform::LinearFog::enable(renderer,
+                                static_cast<float>(0.7 * nearPlane + startWeight * farPlane),
+                                static_cast<float>(0.4 * nearPlane + endWeight * farPlane));
 }
 
 void BasicVTKView::initializeGL() {

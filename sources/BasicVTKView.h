@@ -9,7 +9,9 @@
 
 // The document window's 3-D view: one renderer in one render window, driven by one interactor
 // that turns the mouse, wheel and keys into camera and widget motion. Its draw fits the camera's
-// clipping range to the scene and applies depth cueing before the scene is rendered.
+// clipping range to the scene and switches depth cueing on or off before the scene is rendered.
+// Every render of the renderer, the draw's or one the interactor or a widget starts, draws the
+// fog at the distances of the clipping range that render uses.
 class BasicVTKView : public QVTKOpenGLNativeWidget {
     Q_OBJECT
 public:
@@ -28,7 +30,7 @@ public:
     // The render window's interactor, or none while the view has no render window.
     vtkRenderWindowInteractor* getInteractor() const;
 
-    // Depth cueing; the change shows at the next draw.
+    // Depth cueing; the change shows from the next draw on.
     void setFog(bool on) { fog = on; }
     bool getFog() const { return fog; }
 
@@ -48,10 +50,18 @@ protected:
     void initializeGL() override;
 
 private:
+    // Writes the fog for the active camera's clipping range as it is now, switched as the last
+    // draw left it, into every actor the renderer holds.
+    void applyFog();
+
     vtkSmartPointer<vtkRenderer> renderer;
     vtkSmartPointer<vtkGenericOpenGLRenderWindow> vtkRenderWindow_;
     vtkSmartPointer<vtkRenderWindowInteractor> interactor;
     bool fog = false;
+    // The switch as the last draw applied it; the renders in between keep it.
+    bool fogDrawn = false;
+    // The renderer's observer that applies the fog as each of its renders starts.
+    unsigned long renderStartObserver = 0;
     bool drawPending = false;
     int draws = 0;
 };

@@ -4,8 +4,12 @@
 #include "TestSupport.h"
 
 #include <vtkActor.h>
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
+#include <vtkGlyph3DMapper.h>
 #include <vtkInteractorStyleSwitch.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkSphereSource.h>
@@ -16,6 +20,9 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
 
 using namespace testing_support;
 
@@ -36,16 +43,33 @@ struct ShownView {
     BasicVTKView view;
 };
 
-vtkSmartPointer<vtkActor> sphereAt(double x, double y, double z, double radius = 1.0) {
+// How a sphere reaches the screen: as polygons of its own, or as a glyph instanced at a point.
+enum class Drawn { Polygons, Glyph };
+
+vtkSmartPointer<vtkActor> sphereAt(double x, double y, double z, double radius = 1.0,
+                                   Drawn drawn = Drawn::Polygons) {
     vtkNew<vtkSphereSource> source;
-    source->SetCenter(x, y, z);
     source->SetRadius(radius);
     source->SetThetaResolution(24);
     source->SetPhiResolution(24);
-    vtkNew<vtkPolyDataMapper> mapper;
-    mapper->SetInputConnection(source->GetOutputPort());
     auto actor = vtkSmartPointer<vtkActor>::New();
-    actor->SetMapper(mapper);
+    if (drawn == Drawn::Polygons) {
+        source->SetCenter(x, y, z);
+        vtkNew<vtkPolyDataMapper> mapper;
+        mapper->SetInputConnection(source->GetOutputPort());
+        actor->SetMapper(mapper);
+    } else {
+        vtkNew<vtkPoints> points;
+        points->InsertNextPoint(x, y, z);
+        vtkNew<vtkPolyData> centre;
+        centre->SetPoints(points);
+        vtkNew<vtkGlyph3DMapper> mapper;
+        mapper->SetInputData(centre);
+        mapper->SetSourceConnection(source->GetOutputPort());
+        mapper->ScalingOff();
+        mapper->ScalarVisibilityOff();
+        actor->SetMapper(mapper);
+    }
     actor->GetProperty()->SetColor(1.0, 1.0, 1.0);
     actor->GetProperty()->SetAmbient(1.0);
     actor->GetProperty()->SetDiffuse(0.0);
@@ -62,6 +86,71 @@ QPoint toPixel(BasicVTKView& view, const QImage& image, double x, double y, doub
     const double sx = double(image.width()) / size[0];
     const double sy = double(image.height()) / size[1];
     return QPoint(int(display[0] * sx), image.height() - 1 - int(display[1] * sy));
+}
+
+// The fog that the view's rule gives for a clipping range.
+struct FogDistances {
+    float start, end;
+};
+
+FogDistances fogFor(const double range[2]) {
+    const float nearPlane = static_cast<float>(range[0]), farPlane = static_cast<float>(range[1]);
+    return {static_cast<float>(0.7 * nearPlane + 0.3 * double(farPlane)),
+            static_cast<float>(0.4 * nearPlane + 0.6 * double(farPlane))};
+}
+
+// What one actor was drawn with at each render of a renderer, read as the render ends: the
+// clipping range the camera then has and the actor's fog.
+class RenderLog {
+public:
+    struct Entry {
+        double range[2];
+        bool hasFog, on;
+        float start, end;
+    };
+
+    RenderLog(vtkRenderer* renderer, vtkActor* actor) : renderer(renderer), actor(actor) {
+        callback->SetClientData(this);
+        callback->SetCallback([](vtkObject*, unsigned long, void* self, void*) {
+            auto* log = static_cast<RenderLog*>(self);
+            Entry entry{};
+            log->renderer->GetActiveCamera()->GetClippingRange(entry.range);
+            entry.hasFog =
+                platform::LinearFog::settings(log->actor, &entry.on, &entry.start, &entry.end);
+            log->entries.push_back(entry);
+        });
+        tag = renderer->AddObserver(vtkCommand::EndEvent, callback);
+    }
+    ~RenderLog() { renderer->RemoveObserver(tag); }
+
+    std::vector<Entry> entries;
+
+private:
+    vtkRenderer* renderer;
+    vtkActor* actor;
+    vtkNew<vtkCallbackCommand> callback;
+    unsigned long tag = 0;
+};
+
+void wheel(BasicVTKView& view, int notches) {
+    const QPoint at(view.width() / 2, view.height() / 2);
+    for (int k = 0; k < std::abs(notches); ++k) {
+        QWheelEvent event(QPointF(at), QPointF(view.mapToGlobal(at)), QPoint(),
+                          QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view, &event);
+    }
+}
+
+// Depth of a point along the camera's viewing direction, as a fraction of the clipping range.
+double depthInRange(vtkCamera* camera, double x, double y, double z) {
+    double eye[3], direction[3];
+    camera->GetPosition(eye);
+    camera->GetDirectionOfProjection(direction);
+    const double depth =
+        (x - eye[0]) * direction[0] + (y - eye[1]) * direction[1] + (z - eye[2]) * direction[2];
+    const double* range = camera->GetClippingRange();
+    return (depth - range[0]) / (range[1] - range[0]);
 }
 
 } // namespace
@@ -167,67 +256,121 @@ TEST(BasicVTKView, FogDistancesFollowTheClippingRange) {
 }
 
 TEST(BasicVTKView, FogBlackensTheRearAndKeepsTheFront) {
+    for (const Drawn drawn : {Drawn::Polygons, Drawn::Glyph}) {
+        SCOPED_TRACE(drawn == Drawn::Polygons ? "polygons" : "instanced glyphs");
+        ShownView shown;
+        BasicVTKView& view = shown.view;
+        vtkRenderer* renderer = view.getRenderer();
+        // Two spheres side by side, one far behind the other as seen from the camera.
+        renderer->AddActor(sphereAt(-2, 0, 0, 1.0, drawn));
+        renderer->AddActor(sphereAt(2, 0, -30, 1.0, drawn));
+        vtkCamera* camera = renderer->GetActiveCamera();
+        camera->SetPosition(0, 0, 20);
+        camera->SetFocalPoint(0, 0, -15);
+        camera->SetViewUp(0, 1, 0);
+
+        QImage plain = renderedImage(&view);
+        const QPoint front = toPixel(view, plain, -2, 0, 1);
+        const QPoint rear = toPixel(view, plain, 2, 0, -29);
+        EXPECT_TRUE(near(plain.pixelColor(front), Qt::white, 8))
+            << plain.pixelColor(front).name().toStdString();
+        EXPECT_TRUE(near(plain.pixelColor(rear), Qt::white, 8))
+            << plain.pixelColor(rear).name().toStdString();
+
+        view.setFog(true);
+        QImage fogged = renderedImage(&view);
+        EXPECT_TRUE(near(fogged.pixelColor(front), Qt::white, 8))
+            << fogged.pixelColor(front).name().toStdString();
+        EXPECT_TRUE(near(fogged.pixelColor(rear), Qt::black, 8))
+            << fogged.pixelColor(rear).name().toStdString();
+
+        view.setFog(false);
+        QImage clear = renderedImage(&view);
+        EXPECT_TRUE(near(clear.pixelColor(rear), Qt::white, 8));
+    }
+}
+
+TEST(BasicVTKView, InteractorRendersKeepTheSwitchOfTheLastDrawAndFollowTheClippingRange) {
+    ShownView shown;
+    BasicVTKView& view = shown.view;
+    auto actor = sphereAt(0, 0, 0);
+    view.getRenderer()->AddActor(actor);
+    view.getRenderer()->AddActor(sphereAt(3, 2, -6));
+    view.getRenderer()->ResetCamera();
+
+    // Each row: the switch the last draw applied, then the switch set without a draw.
+    const struct { bool drawn, setAfter; } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn ? "drawn on" : "drawn off");
+        view.setFog(c.drawn);
+        view.display();
+        const int draws = view.drawCount();
+        view.setFog(c.setAfter);
+
+        // The user zooms out and turns the scene: the interactor renders by itself, each
+        // time after fitting the clipping range, and the draw does not run.
+        RenderLog log(view.getRenderer(), actor);
+        vtkCamera* camera = view.getRenderer()->GetActiveCamera();
+        double before[3];
+        camera->GetPosition(before);
+        wheel(view, -3);
+        drag(&view, QPoint(200, 150), QPoint(260, 170), 6);
+
+        double after[3];
+        camera->GetPosition(after);
+        EXPECT_GT(std::abs(after[0] - before[0]) + std::abs(after[2] - before[2]), 0.1)
+            << "the trackball camera should have turned the scene";
+        EXPECT_EQ(view.drawCount(), draws);
+        ASSERT_GE(log.entries.size(), 5u);
+        std::set<double> nearPlanes;
+        for (const RenderLog::Entry& entry : log.entries) {
+            nearPlanes.insert(entry.range[0]);
+            ASSERT_TRUE(entry.hasFog);
+            EXPECT_EQ(entry.on, c.drawn);
+            if (!c.drawn)
+                continue;
+            const FogDistances expected = fogFor(entry.range);
+            EXPECT_FLOAT_EQ(entry.start, expected.start)
+                << entry.range[0] << ".." << entry.range[1];
+            EXPECT_FLOAT_EQ(entry.end, expected.end) << entry.range[0] << ".." << entry.range[1];
+        }
+        EXPECT_GT(nearPlanes.size(), 3u) << "the zoom should have moved the clipping range";
+    }
+}
+
+TEST(BasicVTKView, AfterZoomingOutAndTurningTheFrontKeepsItsColourAndTheRearIsBlack) {
     ShownView shown;
     BasicVTKView& view = shown.view;
     vtkRenderer* renderer = view.getRenderer();
-    // Two spheres side by side, one far behind the other as seen from the camera.
     renderer->AddActor(sphereAt(-2, 0, 0));
     renderer->AddActor(sphereAt(2, 0, -30));
     vtkCamera* camera = renderer->GetActiveCamera();
     camera->SetPosition(0, 0, 20);
     camera->SetFocalPoint(0, 0, -15);
     camera->SetViewUp(0, 1, 0);
-
-    QImage plain = renderedImage(&view);
-    const QPoint front = toPixel(view, plain, -2, 0, 1);
-    const QPoint rear = toPixel(view, plain, 2, 0, -29);
-    EXPECT_TRUE(near(plain.pixelColor(front), Qt::white, 8))
-        << plain.pixelColor(front).name().toStdString();
-    EXPECT_TRUE(near(plain.pixelColor(rear), Qt::white, 8))
-        << plain.pixelColor(rear).name().toStdString();
-
-    view.setFog(true);
-    QImage fogged = renderedImage(&view);
-    EXPECT_TRUE(near(fogged.pixelColor(front), Qt::white, 8))
-        << fogged.pixelColor(front).name().toStdString();
-    EXPECT_TRUE(near(fogged.pixelColor(rear), Qt::black, 8))
-        << fogged.pixelColor(rear).name().toStdString();
-
-    view.setFog(false);
-    QImage clear = renderedImage(&view);
-    EXPECT_TRUE(near(clear.pixelColor(rear), Qt::white, 8));
-}
-
-TEST(BasicVTKView, InteractorRendersKeepTheFogOfTheLastDraw) {
-    ShownView shown;
-    BasicVTKView& view = shown.view;
-    auto actor = sphereAt(0, 0, 0);
-    view.getRenderer()->AddActor(actor);
-    view.getRenderer()->ResetCamera();
     view.setFog(true);
     view.display();
-    bool on = false;
-    float start = 0, end = 0;
-    ASSERT_TRUE(platform::LinearFog::settings(actor, &on, &start, &end));
-    const float drawnStart = start, drawnEnd = end;
-
-    // The user turns the scene: the interactor renders by itself, the draw does not run.
     const int draws = view.drawCount();
-    vtkCamera* camera = view.getRenderer()->GetActiveCamera();
-    double before[3];
-    camera->GetPosition(before);
-    view.setFog(false);
-    drag(&view, QPoint(200, 150), QPoint(300, 150));
 
-    double after[3];
-    camera->GetPosition(after);
-    EXPECT_GT(std::abs(after[0] - before[0]) + std::abs(after[2] - before[2]), 0.1)
-        << "the trackball camera should have turned the scene";
-    EXPECT_EQ(view.drawCount(), draws);
-    ASSERT_TRUE(platform::LinearFog::settings(actor, &on, &start, &end));
-    EXPECT_TRUE(on);
-    EXPECT_FLOAT_EQ(start, drawnStart);
-    EXPECT_FLOAT_EQ(end, drawnEnd);
+    // Six wheel steps out and a drag: renders of the interactor only.
+    wheel(view, -6);
+    drag(&view, QPoint(200, 150), QPoint(230, 160), 6);
+    ASSERT_EQ(view.drawCount(), draws);
+
+    // The picture as the interactor's last render left it.
+    const QImage image = view.grabFramebuffer();
+    // Both spheres, radius 1, lie wholly in their part of the clipping range now in effect.
+    const double* range = camera->GetClippingRange();
+    const double radius = 1.0 / (range[1] - range[0]);
+    ASSERT_LT(depthInRange(camera, -2, 0, 0) + radius, 0.3) << "front 30 %";
+    ASSERT_GT(depthInRange(camera, 2, 0, -30) - radius, 0.6) << "rear 40 %";
+
+    const QPoint front = toPixel(view, image, -2, 0, 0);
+    const QPoint rear = toPixel(view, image, 2, 0, -30);
+    EXPECT_TRUE(near(image.pixelColor(front), Qt::white, 8))
+        << image.pixelColor(front).name().toStdString();
+    EXPECT_TRUE(near(image.pixelColor(rear), Qt::black, 8))
+        << image.pixelColor(rear).name().toStdString();
 }
 
 TEST(BasicVTKView, ClickTakesFocusAndWheelZooms) {
