@@ -3,13 +3,16 @@
 #include "BasicVTKView.h"
 #include "DataSet.h"
 #include "DocumentController.h"
+#include "LinearFog.h"
 #include "LookupTableEditor.h"
 #include "MyDocument.h"
 #include "OpenPanel.h"
 #include "TestSupport.h"
 #include "ui_MyDocument.h"
 
+#include <vtkActorCollection.h>
 #include <vtkBoxWidget.h>
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkLookupTable.h>
 #include <vtkPlanes.h>
@@ -23,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <vector>
 
 using namespace testing_support;
 
@@ -119,6 +124,80 @@ QPoint rightFaceHandle(Window& window) {
 bool isBackground(const QColor& color) {
     return near(color, Qt::black, 10);
 }
+
+// The centre of the box's face handle on the low or the high side of x.
+std::array<double, 3> xFaceHandle(vtkBoxWidget* widget, bool high) {
+    vtkNew<vtkPolyData> box;
+    widget->GetPolyData(box);
+    std::array<double, 3> best{};
+    for (vtkIdType k = 8; k < 14; ++k) {
+        double p[3];
+        box->GetPoint(k, p);
+        if (k == 8 || (high ? p[0] > best[0] : p[0] < best[0]))
+            best = {p[0], p[1], p[2]};
+    }
+    return best;
+}
+
+// Where a point lies between the camera's clipping planes: 0 on the near one, 1 on the far one.
+double depthInRange(vtkCamera* camera, const std::array<double, 3>& p) {
+    double eye[3], direction[3];
+    camera->GetPosition(eye);
+    camera->GetDirectionOfProjection(direction);
+    double depth = 0;
+    for (int k = 0; k < 3; ++k)
+        depth += (p[k] - eye[k]) * direction[k];
+    const double* range = camera->GetClippingRange();
+    return (depth - range[0]) / (range[1] - range[0]);
+}
+
+// The fog of every actor in the renderer that is not one of the data set's, read as the first
+// render that draws such actors ends.
+class FirstRenderOfOtherActors {
+public:
+    struct Fog {
+        bool hasFog = false, on = false;
+        float start = 0, end = 0;
+    };
+
+    FirstRenderOfOtherActors(vtkRenderer* renderer, DataSet* dataSet)
+        : renderer(renderer), dataSet(dataSet) {
+        callback->SetClientData(this);
+        callback->SetCallback([](vtkObject*, unsigned long, void* self, void*) {
+            static_cast<FirstRenderOfOtherActors*>(self)->record();
+        });
+        tag = renderer->AddObserver(vtkCommand::EndEvent, callback);
+    }
+    ~FirstRenderOfOtherActors() { renderer->RemoveObserver(tag); }
+
+    bool seen = false;
+    double range[2] = {0, 0};
+    std::vector<Fog> fogs;
+
+private:
+    void record() {
+        if (seen)
+            return;
+        vtkActorCollection* actors = renderer->GetActors();
+        vtkCollectionSimpleIterator it;
+        actors->InitTraversal(it);
+        while (vtkActor* actor = actors->GetNextActor(it)) {
+            if (actor == dataSet->glyphActor() || actor == dataSet->volumeActor() ||
+                actor == dataSet->clippedGlyphActor() || actor == dataSet->clippedVolumeActor())
+                continue;
+            Fog fog;
+            fog.hasFog = platform::LinearFog::settings(actor, &fog.on, &fog.start, &fog.end);
+            fogs.push_back(fog);
+        }
+        seen = !fogs.empty();
+        renderer->GetActiveCamera()->GetClippingRange(range);
+    }
+
+    vtkRenderer* renderer;
+    DataSet* dataSet;
+    vtkNew<vtkCallbackCommand> callback;
+    unsigned long tag = 0;
+};
 
 } // namespace
 
@@ -291,6 +370,57 @@ TEST(ClippingBox, RemovingTheFirstDataSetOrAnUnreadableOneLeavesTheBoxWorking) {
     EXPECT_EQ(window.document->dataSets()->size(), 1u);
 }
 
+TEST(ClippingBox, WithDepthCueingTheBoxIsFoggedAtTheFirstRenderThatShowsIt) {
+    for (const bool depthCueing : {false, true}) {
+        SCOPED_TRACE(depthCueing ? "depth cueing on" : "depth cueing off");
+        Window window;
+        DataSet* dataSet = window.add("clip-line.vtk");
+        dataSet->setVisible(true);
+        dataSet->setGlyphVisible(true);
+        window.document->setDepthCueing(depthCueing);
+        // Along the line at a slant, so that the box's +x end is near and its -x end far.
+        vtkCamera* camera = window.view->getRenderer()->GetActiveCamera();
+        const double pi = std::acos(-1.0), turn = pi / 6;
+        camera->SetFocalPoint(5, 0, 0);
+        camera->SetPosition(5 + 30 * std::cos(turn), 30 * std::sin(turn), 0);
+        camera->SetViewUp(0, 0, 1);
+        window.view->display();
+        const int draws = window.view->drawCount();
+
+        FirstRenderOfOtherActors first(window.view->getRenderer(), dataSet);
+        window.click(window.document->interface()->clippingBoxSwitch);
+        ASSERT_TRUE(window.document->boxWidget()->GetEnabled());
+        ASSERT_TRUE(first.seen);
+        EXPECT_EQ(first.fogs.size(), 10u) << "the box, its outline, its face and its seven handles";
+        for (const auto& fog : first.fogs) {
+            if (!depthCueing) {
+                EXPECT_FALSE(fog.hasFog && fog.on);
+                continue;
+            }
+            ASSERT_TRUE(fog.hasFog);
+            EXPECT_TRUE(fog.on);
+            const float nearPlane = static_cast<float>(first.range[0]);
+            const float farPlane = static_cast<float>(first.range[1]);
+            EXPECT_FLOAT_EQ(fog.start, static_cast<float>(0.7 * nearPlane + 0.3 * farPlane));
+            EXPECT_FLOAT_EQ(fog.end, static_cast<float>(0.4 * nearPlane + 0.6 * farPlane));
+        }
+
+        // The picture the widget's own render left, with no draw of the view since.
+        const QImage image = window.view->grabFramebuffer();
+        EXPECT_EQ(window.view->drawCount(), draws);
+        const auto nearHandle = xFaceHandle(window.document->boxWidget(), true);
+        const auto farHandle = xFaceHandle(window.document->boxWidget(), false);
+        ASSERT_LT(depthInRange(camera, nearHandle), 0.25);
+        ASSERT_GT(depthInRange(camera, farHandle), 0.65);
+        const QColor nearColour =
+            image.pixelColor(window.toView(nearHandle[0], nearHandle[1], nearHandle[2]));
+        const QColor farColour =
+            image.pixelColor(window.toView(farHandle[0], farHandle[1], farHandle[2]));
+        EXPECT_FALSE(isBackground(nearColour)) << nearColour.name().toStdString();
+        EXPECT_EQ(isBackground(farColour), depthCueing) << farColour.name().toStdString();
+    }
+}
+
 TEST(ScalarBar, ShowsTheSharedTableAndFollowsColourEdits) {
     Window window;
     DataSet* dataSet = window.add("clip-line.vtk");
@@ -331,13 +461,19 @@ TEST(ScalarBar, ShowsTheSharedTableAndFollowsColourEdits) {
 
 TEST(ClippingBox, KeyIInTheViewTogglesTheBoxAsTheToolkitDoes) {
     Window window;
-    window.add("clip-line.vtk");
+    DataSet* dataSet = window.add("clip-line.vtk");
+    window.document->setDepthCueing(true);
     window.lookAtLine();
     vtkBoxWidget* widget = window.document->boxWidget();
     window.view->setFocus();
+    FirstRenderOfOtherActors first(window.view->getRenderer(), dataSet);
     QTest::keyClick(window.view, Qt::Key_I);
     EXPECT_TRUE(widget->GetEnabled());
     EXPECT_FALSE(window.document->clippingBox());
+    // The toolkit's render that first shows the box draws it with the fog.
+    ASSERT_TRUE(first.seen);
+    for (const auto& fog : first.fogs)
+        EXPECT_TRUE(fog.hasFog && fog.on);
     QTest::keyClick(window.view, Qt::Key_I);
     EXPECT_FALSE(widget->GetEnabled());
 }
