@@ -1,0 +1,228 @@
+// What one frame of the 3-D view costs with depth cueing on and off: a frame as the interactor
+// renders it while the user turns the scene (camera moved, clipping range fitted, window
+// rendered), a draw of the view, and the fog update alone. The scene is one data set of 10 000
+// scattered points with its glyphs shown and the clipping box on, in a document window. The
+// smallest time of the repetitions is the figure least disturbed by whatever else runs on the
+// machine; the runs are interleaved at random.
+//
+// Needs a display: run under xvfb-run.
+#include "BasicVTKView.h"
+#include "DataSet.h"
+#include "DocumentController.h"
+#include "LinearFog.h"
+#include "LookupTableEditor.h"
+#include "MyDocument.h"
+#include "OpenPanel.h"
+#include "ToolkitOutputWindow.h"
+
+#include <vtkCamera.h>
+#include <vtkFloatArray.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkMinimalStandardRandomSequence.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataWriter.h>
+#include <vtkRenderer.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QVTKOpenGLNativeWidget.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int pointCount = 10000;
+
+// Scattered points in 100 × 100 × 10 with values from 1 to 100.
+QString writePoints(const QTemporaryDir& dir) {
+    vtkNew<vtkMinimalStandardRandomSequence> random;
+    random->SetSeed(pointCount);
+    vtkNew<vtkPoints> points;
+    vtkNew<vtkFloatArray> values;
+    values->SetName("value");
+    for (int i = 0; i < pointCount; ++i) {
+        double p[3];
+        for (double& coordinate : p) {
+            coordinate = random->GetValue();
+            random->Next();
+        }
+        points->InsertNextPoint(100 * p[0], 100 * p[1], 10 * p[2]);
+        values->InsertNextValue(static_cast<float>(1 + 99 * random->GetValue()));
+        random->Next();
+    }
+    vtkNew<vtkPolyData> data;
+    data->SetPoints(points);
+    data->GetPointData()->SetScalars(values);
+    vtkNew<vtkPolyDataWriter> writer;
+    writer->SetInputData(data);
+    writer->SetFileTypeToBinary();
+    const QString path = dir.filePath(QStringLiteral("points.vtk"));
+    writer->SetFileName(QFile::encodeName(path).constData());
+    writer->Write();
+    return path;
+}
+
+// One document window with the data set, opened once for all runs.
+struct Scene {
+    std::unique_ptr<platform::DocumentController> controller;
+    MyDocument* document = nullptr;
+    BasicVTKView* view = nullptr;
+
+    static std::unique_ptr<Scene>& instance() {
+        static std::unique_ptr<Scene> scene;
+        return scene;
+    }
+
+    static QString& path() {
+        static QString file;
+        return file;
+    }
+
+    static Scene& shared() {
+        std::unique_ptr<Scene>& scene = instance();
+        if (!scene)
+            scene = std::make_unique<Scene>();
+        return *scene;
+    }
+
+    Scene() {
+        controller = std::make_unique<platform::DocumentController>(
+            [] { return std::make_unique<MyDocument>(); });
+        controller->registerInterface(QStringLiteral("MyDocument"), &MyDocument::loadInterface);
+        document = static_cast<MyDocument*>(controller->newDocument());
+        view = document->leftVTKView;
+        document->glyphColorEditor->loadBlueRed();
+        waitForTheFirstDraw();
+
+        const QString file = path();
+        auto previous = platform::OpenPanel::setRunner(
+            [file](const platform::OpenPanel&) { return QStringList{file}; });
+        document->dataSetController()->add();
+        platform::OpenPanel::setRunner(previous);
+        DataSet* dataSet = document->dataSets()->back().get();
+        dataSet->setVisible(true);
+        dataSet->setGlyphVisible(true);
+        document->setClippingBox(true);
+
+        vtkCamera* camera = renderer()->GetActiveCamera();
+        camera->SetFocalPoint(50, 50, 25);
+        camera->SetPosition(50, -150, 150);
+        camera->SetViewUp(0, 0, 1);
+        view->display();
+        finish();
+    }
+
+    void waitForTheFirstDraw() const {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000 &&
+               !(view->getInteractor() && view->getInteractor()->GetInitialized() &&
+                 !view->needsDisplay()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    vtkRenderer* renderer() const { return view->getRenderer(); }
+
+    // Depth cueing switched as the document's switch does it, then drawn once.
+    void setDepthCueing(bool on) {
+        document->setDepthCueing(on);
+        view->display();
+        finish();
+    }
+
+    void finish() const { view->getVTKRenderWindow()->WaitForCompletion(); }
+};
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A frame as the trackball camera renders it during a drag.
+void BM_InteractorFrame(benchmark::State& state) {
+    Scene& scene = Scene::shared();
+    scene.setDepthCueing(state.range(0) != 0);
+    vtkCamera* camera = scene.renderer()->GetActiveCamera();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        camera->Azimuth(1.0);
+        scene.renderer()->ResetCameraClippingRange();
+        scene.view->getInteractor()->Render();
+        scene.finish();
+        state.SetIterationTime(seconds(start));
+    }
+}
+
+// The view's own draw.
+void BM_ViewDraw(benchmark::State& state) {
+    Scene& scene = Scene::shared();
+    scene.setDepthCueing(state.range(0) != 0);
+    vtkCamera* camera = scene.renderer()->GetActiveCamera();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        camera->Azimuth(1.0);
+        scene.view->display();
+        scene.finish();
+        state.SetIterationTime(seconds(start));
+    }
+}
+
+// The fog written into every actor of the scene, the work each render adds.
+void BM_FogUpdate(benchmark::State& state) {
+    Scene& scene = Scene::shared();
+    for (auto _ : state)
+        platform::LinearFog::enable(scene.renderer(), 100.0f, 150.0f);
+}
+
+void registerBenchmarks() {
+    const auto minimum = [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    };
+    for (const auto& [name, function] : {std::pair<const char*, void (*)(benchmark::State&)>{
+                                             "InteractorFrame/depthCueing", BM_InteractorFrame},
+                                         {"ViewDraw/depthCueing", BM_ViewDraw}}) {
+        benchmark::RegisterBenchmark(name, function)
+            ->Arg(0)
+            ->Arg(1)
+            ->Iterations(10)
+            ->Repetitions(5)
+            ->ComputeStatistics("min", minimum)
+            ->ReportAggregatesOnly(true)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("FogUpdate", BM_FogUpdate)->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
+    QApplication application(argc, argv);
+    platform::ToolkitOutputWindow::install();
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+
+    QTemporaryDir dir;
+    Scene::path() = writePoints(dir);
+    registerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Scene::instance().reset();
+    return 0;
+}
