@@ -88,26 +88,36 @@ TEST(OpenPanel, FileDialogRefusesATypedNameOfAnotherTypeAndStaysOpen) {
         bool openAfterWarning = false;
     } seen;
     QFileDialog* dialog = nullptr;
-    QLineEdit* name = nullptr;
-    auto type = [&name](const QString& path) {
+    // Types a name into the dialog's file name field and confirms it, as Return does.
+    auto type = [&dialog](const QString& path) {
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
         name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
+        QMetaObject::invokeMethod(dialog, "accept");
+    };
+    // Should a step not find what it waits for, the panels close so that the test ends.
+    auto giveUp = [] {
+        while (QWidget* modal = QApplication::activeModalWidget())
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->reject();
+            else
+                modal->close();
     };
     // Each step schedules the next before it acts, since the act may run a modal loop.
     std::function<void()> refuse, retry;
     refuse = [&] {
-        ASSERT_TRUE(waitUntil([&] {
-            dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            return dialog != nullptr;
-        }));
-        name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
+        if (!waitUntil([&] {
+                dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                return dialog != nullptr;
+            }))
+            return giveUp();
         QTimer::singleShot(0, [&] {
             QMessageBox* box = nullptr;
-            ASSERT_TRUE(waitUntil([&box] {
-                box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                return box != nullptr;
-            }));
+            if (!waitUntil([&box] {
+                    box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    return box != nullptr;
+                }))
+                return giveUp();
             seen.warning = box->text();
             seen.openDuringWarning = dialog->isVisible();
             QTimer::singleShot(0, retry);
@@ -116,9 +126,11 @@ TEST(OpenPanel, FileDialogRefusesATypedNameOfAnotherTypeAndStaysOpen) {
         type(script);
     };
     retry = [&] {
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeModalWidget() == dialog; }));
+        if (!waitUntil([&] { return QApplication::activeModalWidget() == dialog; }))
+            return giveUp();
         seen.openAfterWarning = dialog->isVisible();
         type(data);
+        giveUp(); // closes the dialog if it did not take the name
     };
     QTimer::singleShot(0, refuse);
     QTest::mouseClick(document->interface()->addDataSetButton, Qt::LeftButton);
