@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusyCursor.h"
 #include "KeyValueObserving.h"
 
 #include <QAbstractListModel>
@@ -30,7 +31,8 @@ public:
     bool canRemove() const { return !selection->selectedRows().isEmpty(); }
 
 public slots:
-    // Makes a new object and appends it to the content; it becomes the chosen one.
+    // Makes a new object and appends it to the content; it becomes the chosen one. The busy
+    // cursor shows while the object is made and inserted.
     virtual void add() = 0;
     // Takes the chosen objects out of the content.
     virtual void remove() = 0;
@@ -102,6 +104,7 @@ public:
     }
 
     void add() override {
+        BusyCursor busy;
         Object object = factory();
         if (!object)
             return;
@@ -110,6 +113,7 @@ public:
         const auto at = std::find(arranged.begin(), arranged.end(), object);
         if (at != arranged.end())
             setSelectionIndexes({static_cast<int>(at - arranged.begin())});
+        BusyCursor::holdThroughPostedEvents();
     }
 
     void remove() override {

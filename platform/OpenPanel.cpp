@@ -1,18 +1,47 @@
 #include "OpenPanel.h"
 
+#include "BusyCursor.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 
 namespace platform {
 
 namespace {
 
+// A file dialog that accepts only files of the panel's types: a name typed in bypasses the
+// name filter, so the choice is checked when the user confirms it.
+class TypedFileDialog : public QFileDialog {
+public:
+    explicit TypedFileDialog(QStringList types) : types(std::move(types)) {}
+
+    void accept() override {
+        for (const QString& file : selectedFiles()) {
+            // A folder is opened by the dialog itself.
+            if (!QFileInfo(file).isDir() && !OpenPanel::isOfType(file, types)) {
+                QMessageBox::warning(
+                    this, windowTitle(),
+                    QCoreApplication::translate("OpenPanel",
+                                                "“%1” is not a file of type %2. Choose another.")
+                        .arg(QFileInfo(file).fileName(), types.join(QStringLiteral(", "))));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QStringList types;
+};
+
 QStringList runFileDialog(const OpenPanel& panel) {
-    QFileDialog dialog;
+    const QStringList types = panel.allowedFileTypes();
+    TypedFileDialog dialog(types);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(panel.allowsMultipleSelection() ? QFileDialog::ExistingFiles
                                                        : QFileDialog::ExistingFile);
-    const QStringList types = panel.allowedFileTypes();
     if (!types.isEmpty()) {
         QStringList patterns;
         for (const QString& type : types)
@@ -32,10 +61,29 @@ OpenPanel::Runner& currentRunner() {
 
 } // namespace
 
+bool OpenPanel::isOfType(const QString& path, const QStringList& types) {
+    if (types.isEmpty())
+        return true;
+    const QString suffix = QFileInfo(path).suffix();
+    for (const QString& type : types)
+        if (suffix.compare(type, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 OpenPanel::Response OpenPanel::runModalForTypes(const QStringList& types) {
     allowedTypes = types;
-    const Runner& runner = currentRunner();
-    chosen = runner ? runner(*this) : runFileDialog(*this);
+    {
+        BusyCursorPause askingTheUser;
+        const Runner& runner = currentRunner();
+        chosen = runner ? runner(*this) : runFileDialog(*this);
+    }
+    for (const QString& file : chosen) {
+        if (!isOfType(file, allowedTypes)) {
+            chosen.clear();
+            break;
+        }
+    }
     if (!multiple && chosen.size() > 1)
         chosen = chosen.mid(0, 1);
     return chosen.isEmpty() ? Cancel : OK;

@@ -27,7 +27,14 @@ public:
     bool allowsMultipleSelection() const { return multiple; }
 
     // Runs the panel until the user confirms or cancels, offering files of the given types.
+    // The user is asked with the usual cursor, also in the middle of busy work. A chosen file
+    // whose name is not of one of the types (letter case aside) is never returned: the file
+    // dialog refuses it and stays open, and a choice made in its place counts as cancelled.
     Response runModalForTypes(const QStringList& types);
+
+    // True when the name ends in a dot and one of the types, letter case aside, or when no
+    // type is given.
+    static bool isOfType(const QString& path, const QStringList& types);
 
     // The first chosen file's full path; a null string when none was chosen.
     QString filename() const { return chosen.isEmpty() ? QString() : chosen.first(); }

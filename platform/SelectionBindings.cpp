@@ -2,13 +2,14 @@
 
 #include "ArrayController.h"
 #include "Bindings.h"
+#include "BusyCursor.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDoubleValidator>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <functional>
@@ -33,12 +34,15 @@ public:
 
     QObject* chosen() const { return object; }
 
-    // Sets the key of the chosen object, then shows what the object holds.
+    // Sets the key of the chosen object, then shows what the object holds. The busy cursor
+    // shows while the object takes the value and until the redisplay it asks for has run.
     void set(const QVariant& value) {
         if (!object)
             return;
+        BusyCursor busy;
         object->setProperty(key, value);
         refresh();
+        BusyCursor::holdThroughPostedEvents();
     }
 
     void refresh() {
@@ -70,6 +74,23 @@ QString numberText(const QVariant& value) {
     return value.isValid() ? QLocale::c().toString(value.toDouble(), 'g', 7) : QString();
 }
 
+// Takes numbers in the C locale. Text that is not yet a number when editing finishes (an
+// emptied field, a lone sign) turns back into the value the object holds.
+class NumberValidator : public QDoubleValidator {
+public:
+    explicit NumberValidator(QObject* parent) : QDoubleValidator(parent) {
+        setLocale(QLocale::c());
+    }
+    void setHeld(std::function<QString()> text) { held = std::move(text); }
+    void fixup(QString& input) const override {
+        if (held)
+            input = held();
+    }
+
+private:
+    std::function<QString()> held;
+};
+
 } // namespace
 
 void bindSelectionSwitch(QAbstractButton* control, ArrayControllerBase* controller,
@@ -91,11 +112,13 @@ void bindSelectionChoice(QComboBox* control, ArrayControllerBase* controller, co
 }
 
 void bindSelectionNumber(QLineEdit* control, ArrayControllerBase* controller, const char* key) {
-    auto* validator = new QDoubleValidator(control);
-    validator->setLocale(QLocale::c());
+    auto* validator = new NumberValidator(control);
     control->setValidator(validator);
     auto* binding = new SelectionBinding(control, controller, key, [control](const QVariant& v) {
         control->setText(numberText(v));
+    });
+    validator->setHeld([binding, key] {
+        return binding->chosen() ? numberText(binding->chosen()->property(key)) : QString();
     });
     QObject::connect(control, &QLineEdit::editingFinished, binding, [binding, control] {
         bool ok = false;
@@ -113,9 +136,10 @@ void bindSelectionText(QLineEdit* control, ArrayControllerBase* controller, cons
                          [control](const QVariant& v) { control->setText(v.toString()); });
 }
 
-void bindSelectionText(QLabel* control, ArrayControllerBase* controller, const char* key) {
+void bindSelectionText(QPlainTextEdit* control, ArrayControllerBase* controller, const char* key) {
+    control->setReadOnly(true);
     new SelectionBinding(control, controller, key,
-                         [control](const QVariant& v) { control->setText(v.toString()); });
+                         [control](const QVariant& v) { control->setPlainText(v.toString()); });
 }
 
 } // namespace platform

@@ -2,8 +2,8 @@
 
 class QAbstractButton;
 class QComboBox;
-class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace platform {
 
@@ -25,6 +25,6 @@ void bindSelectionNumber(QLineEdit* control, ArrayControllerBase* controller, co
 // A read-only text of any key. The key is read once each time the chosen object changes, and
 // again whenever the object announces a change of it.
 void bindSelectionText(QLineEdit* control, ArrayControllerBase* controller, const char* key);
-void bindSelectionText(QLabel* control, ArrayControllerBase* controller, const char* key);
+void bindSelectionText(QPlainTextEdit* control, ArrayControllerBase* controller, const char* key);
 
 } // namespace platform

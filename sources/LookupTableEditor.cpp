@@ -3,6 +3,7 @@
 #include "ColorPanel.h"
 #include "DocumentController.h"
 #include "Log.h"
+#include "MouseTracking.h"
 
 #include <vtkLookupTable.h>
 
@@ -155,7 +156,11 @@ void LookupTableEditor::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    tracking = true;
+    tracking = std::make_unique<platform::MouseTracking>(this, [this] {
+        // The release went elsewhere: the press ends where the last drag put the stop.
+        tracking.release()->deleteLater();
+        update();
+    });
     pressPoint = viewPoint(event->localPos());
     currentPoint = pressPoint;
     hitPoint_ = hitTest(pressPoint);
@@ -184,7 +189,8 @@ void LookupTableEditor::mouseReleaseEvent(QMouseEvent* event) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    tracking = false;
+    // The input held back during the press is handled once the release has been.
+    const std::unique_ptr<platform::MouseTracking> ending = std::move(tracking);
     currentPoint = viewPoint(event->localPos());
     const bool click = currentPoint == pressPoint;
 

@@ -14,7 +14,8 @@ class vtkLookupTable;
 
 namespace platform {
 class ColorPanel;
-}
+class MouseTracking;
+} // namespace platform
 
 // The colour map editor: keeps a list of colour stops, draws them over a checkerboard with the
 // gradient they make, edits them with the mouse and the colour panel, and turns them into the
@@ -76,8 +77,9 @@ private:
     ColorStop* hitPoint_ = nullptr;
     platform::ColorGradient gradient;
 
-    // The state of one press, from the button going down to its release.
-    bool tracking = false;
+    // The state of one press, from the button going down to its release. While it lasts, the
+    // editor's own drags and release are the only input the application handles.
+    std::unique_ptr<platform::MouseTracking> tracking;
     QPointF pressPoint;
     QPointF currentPoint;
 };

@@ -85,7 +85,7 @@ void MyDocument::connectDataSetControls() {
     platform::bindSelectionNumber(ui->glyphScaleField, controller, "glyphScale");
     platform::bindSelectionNumber(ui->zScaleField, controller, "zScale");
     platform::bindSelectionText(ui->pathField, controller, "path");
-    platform::bindSelectionText(ui->descriptionLabel, controller, "description");
+    platform::bindSelectionText(ui->descriptionText, controller, "description");
 }
 
 QString MyDocument::windowNibName() const {

@@ -180,7 +180,7 @@ TEST(DataSetList, AddAsksForAFileAndListsTheNewDataSetCancelAddsNothing) {
     EXPECT_EQ(ui->glyphScaleField->text(), "0.2");
     EXPECT_EQ(ui->zScaleField->text(), "5");
     EXPECT_EQ(ui->pathField->text(), second);
-    EXPECT_EQ(ui->descriptionLabel->text(),
+    EXPECT_EQ(ui->descriptionText->toPlainText(),
               second + " [0.000000...10.000000, 0.000000...5.000000, -1.000000...1.000000] "
                        "[0.500000...100.000000]");
 }
