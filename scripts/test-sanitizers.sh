@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (or
+# $ASAN_BUILD_DIR) and runs every test under a virtual X server. Any sanitizer report fails the
+# test that caused it. Leaks inside the libraries listed in sanitizers/lsan.supp are not ours
+# and are not reported; nothing of this project is suppressed.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${ASAN_BUILD_DIR:-$root/build-asan}"
+"$root/scripts/install-deps.sh"
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSCATTERVIEW_TESTS=ON -DSCATTERVIEW_BENCH=OFF \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+cmake --build "$build" -j"$(nproc)"
+cd "$build"
+export QT_QPA_PLATFORM=xcb
+# The toolkit and the drivers are not built with the sanitizers; a new/delete mismatch across
+# that boundary cannot be told apart and is not looked for.
+export ASAN_OPTIONS="detect_leaks=1:alloc_dealloc_mismatch=0:detect_odr_violation=0:${ASAN_OPTIONS:-}"
+export LSAN_OPTIONS="suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j"$(nproc)" "$@"
