@@ -5,6 +5,8 @@
 #include <vtkCellArray.h>
 #include <vtkCellData.h>
 #include <vtkDataArray.h>
+#include <vtkDoubleArray.h>
+#include <vtkFloatArray.h>
 #include <vtkLogger.h>
 #include <vtkNew.h>
 #include <vtkObjectFactory.h>
@@ -83,17 +85,21 @@ protected:
 
 vtkStandardNewMacro(ReportingOutputWindow);
 
-// How many of the array's values are not finite numbers.
+template <class T> vtkIdType nonFinite(const T* values, vtkIdType count) {
+    vtkIdType bad = 0;
+    for (vtkIdType i = 0; i < count; ++i)
+        if (!std::isfinite(values[i]))
+            ++bad;
+    return bad;
+}
+
+// How many of the array's values are not finite numbers; integers always are.
 vtkIdType nonFinite(vtkDataArray* array) {
-    vtkIdType count = 0;
-    const vtkIdType n = array->GetNumberOfValues();
-    const int components = array->GetNumberOfComponents();
-    if (components <= 0)
-        return 0;
-    for (vtkIdType i = 0; i < n; ++i)
-        if (!std::isfinite(array->GetComponent(i / components, static_cast<int>(i % components))))
-            ++count;
-    return count;
+    if (auto* floats = vtkFloatArray::FastDownCast(array))
+        return nonFinite(floats->GetPointer(0), floats->GetNumberOfValues());
+    if (auto* doubles = vtkDoubleArray::FastDownCast(array))
+        return nonFinite(doubles->GetPointer(0), doubles->GetNumberOfValues());
+    return 0;
 }
 
 void checkArrays(vtkDataSetAttributes* attributes, vtkIdType expected, const char* where,
@@ -116,19 +122,13 @@ void checkArrays(vtkDataSetAttributes* attributes, vtkIdType expected, const cha
 
 void checkCells(vtkCellArray* cells, vtkIdType points, const char* kind, const std::string& path,
                 Report& report) {
-    if (!cells)
+    vtkDataArray* connectivity = cells ? cells->GetConnectivityArray() : nullptr;
+    if (!connectivity || connectivity->GetNumberOfValues() == 0)
         return;
-    vtkDataArray* connectivity = cells->GetConnectivityArray();
-    const vtkIdType n = connectivity ? connectivity->GetNumberOfValues() : 0;
-    vtkIdType outside = 0;
-    for (vtkIdType i = 0; i < n; ++i) {
-        const double id = connectivity->GetComponent(i, 0);
-        if (id < 0 || id >= static_cast<double>(points))
-            ++outside;
-    }
-    if (outside)
-        report.write(Kind::Error, path + ": " + std::to_string(outside) + " " + kind +
-                                      " corners name points the file does not hold");
+    double range[2];
+    connectivity->GetRange(range, 0);
+    if (range[0] < 0 || range[1] >= static_cast<double>(points))
+        report.write(Kind::Error, path + ": " + kind + " cells name points the file does not hold");
 }
 
 void checkData(vtkPolyData* data, const std::string& path, Report& report) {

@@ -157,8 +157,9 @@ std::vector<std::string> checkEnvironment(qint64 bytes) {
     // A sanitized check cannot bound its address space, which the sanitizer reserves by the
     // terabyte; its allocator's own bounds stand in.
     const qint64 budgetMb = ReadGuard::memoryBudget(bytes) / (1024 * 1024);
-    const std::string bounds = ":max_allocation_size_mb=" + std::to_string(budgetMb) +
-                               ":hard_rss_limit_mb=" + std::to_string(budgetMb + 2048);
+    const std::string bounds =
+        ":allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(budgetMb) +
+        ":hard_rss_limit_mb=" + std::to_string(budgetMb + 2048);
     bool found = false;
     for (std::string& e : environment) {
         if (e.rfind("ASAN_OPTIONS=", 0) == 0) {
@@ -185,9 +186,10 @@ qint64 memoryBudget(qint64 bytes) {
 }
 
 int timeLimitMs(qint64 bytes) {
-    // Two seconds for starting the check, then a rate well below the slowest valid file: text
-    // files read at tens of megabytes a second.
-    const qint64 ms = 2000 + bytes / 2000;
+    // A second for starting the check, then a rate of 10 MB/s, a quarter of the slowest valid
+    // files (text, about 40 MB/s): a file that runs out of time held the window about as long
+    // as reading a valid one of its size, which takes the check and the read, would have.
+    const qint64 ms = 1000 + bytes / 10000;
     return ms > 3600 * 1000 ? 3600 * 1000 : static_cast<int>(ms);
 }
 
