@@ -10,6 +10,21 @@
 #include <cstdlib>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#include <sanitizer/lsan_interface.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <unistd.h>
+
+// The leak check runs at the end of main (below), not at exit.
+extern "C" const char* __lsan_default_options() {
+    return "leak_check_at_exit=0";
+}
+#endif
+
 namespace {
 
 // Qt ends the process with an abort when its first connection to the X server fails, and under
@@ -30,6 +45,75 @@ void waitForTheDisplay() {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// True when a leak report names a caller: a frame past the allocator that lies in a known
+// module. The stack of a block that libraries built without frame pointers allocated is
+// unwound into garbage (addresses in the sanitizer's own data, or in no module); such a block
+// can be no one's in particular. Our code keeps its frame pointers, so whatever it allocates
+// always names a caller.
+bool namesACaller(const QStringList& frames) {
+    static const QRegularExpression allocator(
+        QStringLiteral("asan_malloc_linux|asan_new_delete|asan_interceptors"));
+    for (const QString& frame : frames) {
+        if (allocator.match(frame).hasMatch())
+            continue;
+        if (frame.contains(QLatin1String("libasan.so")) ||
+            frame.contains(QLatin1String("libubsan.so")) ||
+            frame.contains(QLatin1String("<unknown module>")))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// Checks for leaks as LeakSanitizer does at exit, with the suppression file, and shows its
+// report. Fails on every leak whose stack names a caller; reports without failing a leak
+// whose stack names none. 0 when nothing fails.
+int checkLeaks() {
+    const QByteArray prefix = QByteArrayLiteral("/tmp/scatterview-lsan-") +
+                              QByteArray::number(static_cast<qint64>(getpid()));
+    __sanitizer_set_report_path(prefix.constData());
+    const bool leaks = __lsan_do_recoverable_leak_check() != 0;
+    __sanitizer_set_report_path("stderr");
+    if (!leaks)
+        return 0;
+    const QString path = QString::fromLocal8Bit(prefix) + QLatin1Char('.') +
+                         QString::number(static_cast<qint64>(getpid()));
+    QFile file(path);
+    QString report;
+    if (file.open(QIODevice::ReadOnly))
+        report = QString::fromLocal8Bit(file.readAll());
+    file.remove();
+    std::fputs(report.toLocal8Bit().constData(), stderr);
+
+    int attributed = 0, unattributed = 0;
+    QStringList frames;
+    bool inLeak = false;
+    auto finish = [&] {
+        if (inLeak)
+            ++(namesACaller(frames) ? attributed : unattributed);
+        frames.clear();
+        inLeak = false;
+    };
+    for (const QString& line : report.split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String(" leak of "))) {
+            finish();
+            inLeak = true;
+        } else if (inLeak && line.trimmed().startsWith(QLatin1Char('#'))) {
+            frames << line;
+        } else if (inLeak && line.trimmed().isEmpty()) {
+            finish();
+        }
+    }
+    finish();
+    std::fprintf(stderr,
+                 "Leaks with a caller: %d (these fail the test); without one, unwound through "
+                 "libraries without frame pointers: %d\n",
+                 attributed, unattributed);
+    return attributed ? 1 : 0;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -39,6 +123,14 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
     waitForTheDisplay();
     QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    if (checkLeaks() != 0 && result == 0)
+        result = 1;
+#endif
+    return result;
 }
