@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -66,19 +67,36 @@ bool namesACaller(const QStringList& frames) {
     return false;
 }
 
+// Where the leak check writes its report; shown if the check itself dies.
+char reportPath[256];
+
+void showReportOnDeath() {
+    if (std::FILE* report = std::fopen(reportPath, "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, report)) > 0)
+            std::fwrite(buffer, 1, n, stderr);
+        std::fclose(report);
+        std::remove(reportPath);
+    }
+}
+
 // Checks for leaks as LeakSanitizer does at exit, with the suppression file, and shows its
 // report. Fails on every leak whose stack names a caller; reports without failing a leak
 // whose stack names none. 0 when nothing fails.
 int checkLeaks() {
     const QByteArray prefix = QByteArrayLiteral("/tmp/scatterview-lsan-") +
                               QByteArray::number(static_cast<qint64>(getpid()));
+    const QString path = QString::fromLocal8Bit(prefix) + QLatin1Char('.') +
+                         QString::number(static_cast<qint64>(getpid()));
+    std::snprintf(reportPath, sizeof reportPath, "%s", QFile::encodeName(path).constData());
+    __sanitizer_set_death_callback(showReportOnDeath);
     __sanitizer_set_report_path(prefix.constData());
     const bool leaks = __lsan_do_recoverable_leak_check() != 0;
     __sanitizer_set_report_path("stderr");
+    __sanitizer_set_death_callback(nullptr);
     if (!leaks)
         return 0;
-    const QString path = QString::fromLocal8Bit(prefix) + QLatin1Char('.') +
-                         QString::number(static_cast<qint64>(getpid()));
     QFile file(path);
     QString report;
     if (file.open(QIODevice::ReadOnly))
