@@ -160,6 +160,12 @@ TEST(BadFiles, EveryFileOfTheCorpusGivesTheFailureTextAndAMessage) {
     QByteArray nanBytes(reinterpret_cast<const char*>(&nan), 4);
     std::reverse(nanBytes.begin(), nanBytes.end()); // the format is big-endian
     binaryNan.replace(firstPoint + 4, 4, nanBytes);
+    // A field of 200 000 arrays: the reader looks each name up among those before it, so this
+    // 4 MB file would take it minutes.
+    QByteArray slowField =
+        withHeader("POINTS 1 float\n0 0 0\nPOINT_DATA 1\nFIELD FieldData 200000\n");
+    for (int k = 0; k < 200000; ++k)
+        slowField += "a" + QByteArray::number(k) + " 1 1 float\n0\n";
     const QByteArray plumes = contents(examplePath("two-plumes.vtk"));
     const int plumeVertices = plumes.indexOf("VERTICES");
     const int plumeScalars = plumes.indexOf("LOOKUP_TABLE");
@@ -195,6 +201,7 @@ TEST(BadFiles, EveryFileOfTheCorpusGivesTheFailureTextAndAMessage) {
          withHeader("POINTS 3 float\n0 0 0\n1 2 3\n4 5 6\nPOINT_DATA 3\nSCALARS value float 1\n"
                     "LOOKUP_TABLE default\n1 2\n"),
          "Error reading ascii data"},
+        {"a field that takes minutes to read", slowField, "took longer than"},
         // Truncated.
         {"two-plumes cut inside its points", plumes.left(300), "Error reading ascii data"},
         {"two-plumes cut inside its scalars", plumes.left(plumeScalars + 40),
