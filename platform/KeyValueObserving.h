@@ -24,6 +24,18 @@ template <class T> struct ArrayChange {
     std::vector<std::shared_ptr<T>> oldValues;
 };
 
+// True when the indexes rise strictly and each lies in 0 ..< `count`: the only index sets the
+// mutators of an observed array take, so that the change record names what changed.
+inline bool ascendingBelow(const std::vector<int>& indexes, size_t count) {
+    for (size_t k = 0; k < indexes.size(); ++k) {
+        if (indexes[k] < 0 || static_cast<size_t>(indexes[k]) >= count)
+            return false;
+        if (k > 0 && indexes[k] <= indexes[k - 1])
+            return false;
+    }
+    return true;
+}
+
 template <class T> class KeyValueObserver {
 public:
     virtual ~KeyValueObserver() = default;

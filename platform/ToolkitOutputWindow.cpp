@@ -85,6 +85,8 @@ void ToolkitOutputWindow::DisplayText(const char* text) {
     if (!window_) {
         window_ = new QPlainTextEdit;
         window_->setReadOnly(true);
+        // Nobody undoes a message; a history of every count rewritten would only grow.
+        window_->setUndoRedoEnabled(false);
         window_->setWindowTitle(QApplication::translate("ToolkitOutputWindow", "Toolkit Messages"));
         window_->resize(640, 240);
     }

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake g++ make
   libvtk9-dev libvtk9-qt-dev qtbase5-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev
   xvfb xauth libgl1-mesa-dri
 )
 missing=()

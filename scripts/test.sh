@@ -8,3 +8,5 @@ build="${BUILD_DIR:-$root/build}"
 cd "$build"
 export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j"$(nproc)" "$@"
+# Every test again, built with the address and undefined-behaviour sanitizers.
+"$root/scripts/test-sanitizers.sh" "$@"

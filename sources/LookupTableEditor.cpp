@@ -15,10 +15,6 @@
 
 namespace {
 
-// The shared colour table: made by the first rebuild, then rebuilt in place for the life of
-// the process (never released, never replaced).
-vtkLookupTable* ct = nullptr;
-
 // The editors alive, in the order they were created; the last is the instance.
 std::vector<LookupTableEditor*>& liveEditors() {
     static std::vector<LookupTableEditor*> editors;
@@ -32,6 +28,10 @@ constexpr float markerInset = 5.0f; // the marker point lies this far below the 
 constexpr float hitRadiusSquared = 16.0f;
 
 } // namespace
+
+// Made by the first rebuild, then rebuilt in place for the life of the process (never released,
+// never replaced).
+vtkLookupTable* LookupTableEditor::ct = nullptr;
 
 LookupTableEditor::LookupTableEditor(QWidget* parent) : QWidget(parent) {
     update();

@@ -73,6 +73,9 @@ private:
     ColorStop* hitTest(const QPointF& point) const;
     void setUpColorPanel(platform::ColorPanel* panel);
 
+    // The shared colour table.
+    static vtkLookupTable* ct;
+
     std::vector<std::unique_ptr<ColorStop>> colors_;
     ColorStop* hitPoint_ = nullptr;
     platform::ColorGradient gradient;

@@ -4,6 +4,7 @@
 #include "Bindings.h"
 #include "DataSet.h"
 #include "DocumentController.h"
+#include "Log.h"
 #include "LookupTableEditor.h"
 #include "SelectionBindings.h"
 #include "ui_MyDocument.h"
@@ -152,38 +153,55 @@ void MyDocument::setDataSets(std::shared_ptr<DataSetArray> array) {
     didChangeDataSets(change);
 }
 
-void MyDocument::insertDataSets(const DataSetArray& objects, const std::vector<int>& indexes) {
+bool MyDocument::insertDataSets(const DataSetArray& objects, const std::vector<int>& indexes) {
+    if (objects.size() != indexes.size() ||
+        !platform::ascendingBelow(indexes, dataSets_->size() + indexes.size()))
+        return refuseIndexes("insertDataSets");
     Change change;
     change.kind = platform::ChangeKind::Insertion;
     change.indexes = indexes;
     change.newValues = objects;
-    for (size_t k = 0; k < indexes.size() && k < objects.size(); ++k)
+    for (size_t k = 0; k < indexes.size(); ++k)
         dataSets_->insert(dataSets_->begin() + indexes[k], objects[k]);
     didChangeDataSets(change);
+    return true;
 }
 
-void MyDocument::removeDataSetsAtIndexes(const std::vector<int>& indexes) {
+bool MyDocument::removeDataSetsAtIndexes(const std::vector<int>& indexes) {
+    if (!platform::ascendingBelow(indexes, dataSets_->size()))
+        return refuseIndexes("removeDataSetsAtIndexes");
     Change change;
     change.kind = platform::ChangeKind::Removal;
     change.indexes = indexes;
     for (int index : indexes)
-        change.oldValues.push_back(dataSets_->at(index));
+        change.oldValues.push_back((*dataSets_)[index]);
     for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
         dataSets_->erase(dataSets_->begin() + *it);
     didChangeDataSets(change);
+    return true;
 }
 
-void MyDocument::replaceDataSetsAtIndexes(const std::vector<int>& indexes,
+bool MyDocument::replaceDataSetsAtIndexes(const std::vector<int>& indexes,
                                           const DataSetArray& objects) {
+    if (objects.size() != indexes.size() || !platform::ascendingBelow(indexes, dataSets_->size()))
+        return refuseIndexes("replaceDataSetsAtIndexes");
     Change change;
     change.kind = platform::ChangeKind::Replacement;
     change.indexes = indexes;
     change.newValues = objects;
-    for (size_t k = 0; k < indexes.size() && k < objects.size(); ++k) {
-        change.oldValues.push_back(dataSets_->at(indexes[k]));
+    for (size_t k = 0; k < indexes.size(); ++k) {
+        change.oldValues.push_back((*dataSets_)[indexes[k]]);
         (*dataSets_)[indexes[k]] = objects[k];
     }
     didChangeDataSets(change);
+    return true;
+}
+
+bool MyDocument::refuseIndexes(const char* mutator) const {
+    platform::systemLog(QStringLiteral("%1: the index set is not rising or not in range; the data "
+                                       "sets are left as they were")
+                            .arg(QLatin1String(mutator)));
+    return false;
 }
 
 void MyDocument::didChangeDataSets(const Change& change) {

@@ -53,9 +53,12 @@ public:
     // the mutators below, which tell the key's observers.
     std::shared_ptr<DataSetArray> dataSets() const { return dataSets_; }
     void setDataSets(std::shared_ptr<DataSetArray> array);
-    void insertDataSets(const DataSetArray& objects, const std::vector<int>& indexes);
-    void removeDataSetsAtIndexes(const std::vector<int>& indexes);
-    void replaceDataSetsAtIndexes(const std::vector<int>& indexes, const DataSetArray& objects);
+    // The index sets rise strictly and name positions that exist: in the array as it will be
+    // for an insertion, as it is for a removal or a replacement; one object per index. Any
+    // other index set is refused (false): nothing changes and no observer is told.
+    bool insertDataSets(const DataSetArray& objects, const std::vector<int>& indexes);
+    bool removeDataSetsAtIndexes(const std::vector<int>& indexes);
+    bool replaceDataSetsAtIndexes(const std::vector<int>& indexes, const DataSetArray& objects);
 
     void addObserver(platform::KeyValueObserver<DataSet>* observer, const QString& keyPath,
                      int options, void* context);
@@ -99,6 +102,8 @@ private:
     void setupLeftVTKView();
     void observeBoxWidget(unsigned long event);
     void didChangeDataSets(const Change& change);
+    // Logs the refusal of an index set; false.
+    bool refuseIndexes(const char* mutator) const;
     void connectDataSetControls();
 
     std::shared_ptr<DataSetArray> dataSets_;

@@ -1,10 +1,242 @@
 #include "ReadGuard.h"
 
+#include "ReadCheckReport.h"
+
+#include <vtkOutputWindow.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const QString checkProgramName = QStringLiteral("scatterview-readcheck");
+
+void reportError(const QString& text) {
+    vtkOutputWindow::GetInstance()->DisplayErrorText(text.toLocal8Bit().constData());
+}
+
+// The check program: beside the running program first, else where the build put it.
+QString checkProgram() {
+    if (QCoreApplication::instance()) {
+        const QFileInfo beside(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                               checkProgramName);
+        if (beside.isExecutable())
+            return beside.filePath();
+    }
+    return QStringLiteral(SCATTERVIEW_READCHECK_PATH);
+}
+
+struct Verdict {
+    bool clean = false;
+    int messages = 0;
+};
+
+// Sends the check's messages to this process's output window; clean when its last line says
+// the file is.
+Verdict relayReport(const QByteArray& output) {
+    Verdict verdict;
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        ReadCheckReport::Kind kind;
+        std::string text;
+        if (!ReadCheckReport::parse(line.toStdString(), kind, text))
+            continue;
+        verdict.clean = kind == ReadCheckReport::Kind::Clean;
+        if (!verdict.clean)
+            ++verdict.messages;
+        if (kind == ReadCheckReport::Kind::Error)
+            vtkOutputWindow::GetInstance()->DisplayErrorText(text.c_str());
+        else if (kind == ReadCheckReport::Kind::Warning)
+            vtkOutputWindow::GetInstance()->DisplayWarningText(text.c_str());
+    }
+    return verdict;
+}
+
+// How one run of the check ended.
+struct Run {
+    bool started = false;
+    bool timedOut = false;
+    int status = 0; // as waitpid gives it
+    QByteArray output;
+    QString error; // why it did not start
+};
+
+// Runs the check with its output on a pipe, stopping it at the time limit. The check is
+// spawned, not forked: copying the page tables of a program with a 3-D view costs more than
+// the whole check.
+Run runCheck(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+             int timeLimitMs) {
+    Run run;
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        run.error = QString::fromLocal8Bit(std::strerror(errno));
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    std::vector<char*> argv, envp;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        run.error = QString::fromLocal8Bit(std::strerror(spawned));
+        return run;
+    }
+    run.started = true;
+
+    QElapsedTimer clock;
+    clock.start();
+    auto remaining = [&] { return timeLimitMs - static_cast<int>(clock.elapsed()); };
+    // The output until the check closes it by ending.
+    bool open = true;
+    while (open) {
+        const int wait = remaining();
+        if (wait <= 0)
+            break;
+        pollfd readable{pipeEnds[0], POLLIN, 0};
+        if (poll(&readable, 1, wait) < 0 && errno != EINTR)
+            break;
+        if (!readable.revents)
+            continue;
+        char buffer[4096];
+        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+        if (n > 0)
+            run.output.append(buffer, static_cast<int>(n));
+        else if (n == 0 || errno != EINTR)
+            open = false;
+    }
+    close(pipeEnds[0]);
+    // Then its end, within what is left of the time limit.
+    for (;;) {
+        const pid_t done = waitpid(pid, &run.status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
+        if (remaining() <= 0) {
+            run.timedOut = true;
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &run.status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        poll(nullptr, 0, 1);
+    }
+    return run;
+}
+
+// This process's environment for the check.
+std::vector<std::string> checkEnvironment(qint64 bytes) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        environment.emplace_back(*e);
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitized check cannot bound its address space, which the sanitizer reserves by the
+    // terabyte; its allocator's own bounds stand in.
+    const qint64 budgetMb = ReadGuard::memoryBudget(bytes) / (1024 * 1024);
+    const std::string bounds =
+        ":allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(budgetMb) +
+        ":hard_rss_limit_mb=" + std::to_string(budgetMb + 2048);
+    bool found = false;
+    for (std::string& e : environment) {
+        if (e.rfind("ASAN_OPTIONS=", 0) == 0) {
+            e += bounds;
+            found = true;
+        }
+    }
+    if (!found)
+        environment.push_back("ASAN_OPTIONS=" + bounds.substr(1));
+#else
+    (void)bytes;
+#endif
+    return environment;
+}
+
+} // namespace
+
 namespace ReadGuard {
 
+qint64 memoryBudget(qint64 bytes) {
+    // The reader holds a few times a file's size: text numbers become doubles, and cell lists
+    // are widened to 64-bit offsets and ids. The fixed part covers the reader's own needs.
+    return 256 * 1024 * 1024 + 16 * bytes;
+}
+
+int timeLimitMs(qint64 bytes) {
+    // A second for starting the check, then a rate of 10 MB/s, a quarter of the slowest valid
+    // files (text, about 40 MB/s): a file that runs out of time held the window about as long
+    // as reading a valid one of its size, which takes the check and the read, would have.
+    const qint64 ms = 1000 + bytes / 10000;
+    return ms > 3600 * 1000 ? 3600 * 1000 : static_cast<int>(ms);
+}
+
 bool readsCleanly(const QString& path) {
-    Q_UNUSED(path);
-    return true;
+    const QFileInfo info(path);
+    // A directory, a FIFO or a device is no data file; opening a FIFO would wait for a writer.
+    if (info.exists() && !info.isFile()) {
+        reportError(QStringLiteral("%1: not a regular file; it is not read").arg(path));
+        return false;
+    }
+    const qint64 bytes = info.exists() ? info.size() : 0;
+    const int timeLimit = timeLimitMs(bytes);
+
+    const QString program = checkProgram();
+    const std::vector<std::string> arguments = {
+        QFile::encodeName(program).toStdString(), QFile::encodeName(path).toStdString(),
+        std::to_string(memoryBudget(bytes)), std::to_string(timeLimit / 1000 + 1)};
+    const Run run = runCheck(arguments, checkEnvironment(bytes), timeLimit);
+    if (!run.started) {
+        reportError(QStringLiteral("%1: the file check %2 could not be started (%3); the file is "
+                                   "not read")
+                        .arg(path, program, run.error));
+        return false;
+    }
+    const Verdict verdict = relayReport(run.output);
+    if (run.timedOut) {
+        reportError(QStringLiteral("%1: reading took longer than %2 s; the file is not read")
+                        .arg(path)
+                        .arg(timeLimit / 1000.0));
+        return false;
+    }
+    if (WIFSIGNALED(run.status)) {
+        reportError(
+            QStringLiteral("%1: the reader crashed on this file (signal %2); it is not read")
+                .arg(path)
+                .arg(WTERMSIG(run.status)));
+        return false;
+    }
+    const int exitCode = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
+    if (verdict.clean && exitCode == 0)
+        return true;
+    if (verdict.messages == 0)
+        reportError(QStringLiteral("%1: the file check ended with status %2 and no verdict; the "
+                                   "file is not read")
+                        .arg(path)
+                        .arg(exitCode));
+    return false;
 }
 
 } // namespace ReadGuard

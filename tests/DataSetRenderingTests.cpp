@@ -57,7 +57,8 @@ public:
 
     QImage image() { return renderedImage(view); }
 
-    // The colour drawn where a world point projects.
+    // The colour drawn where a world point projects; a point outside the image is a fault of
+    // the test, not a background pixel.
     QColor colourAt(const QImage& image, Vec point) {
         renderer->SetWorldPoint(point.x, point.y, point.z, 1.0);
         renderer->WorldToDisplay();
@@ -65,6 +66,9 @@ public:
         renderer->GetDisplayPoint(display);
         const int x = static_cast<int>(display[0] + 0.5);
         const int y = image.height() - 1 - static_cast<int>(display[1] + 0.5);
+        EXPECT_TRUE(image.rect().contains(x, y))
+            << "(" << point.x << ", " << point.y << ", " << point.z << ") falls on pixel (" << x
+            << ", " << y << "), outside the image";
         return image.pixelColor(x, y);
     }
 
@@ -192,8 +196,8 @@ TEST(DataSetRendering, VolumeLayerFillsTheStretchedGridAndClipsToTheLoadTimeBox)
     DataSet* dataSet = scene.add("layers.vtk");
     dataSet->setVisible(true);
     dataSet->setVolumeVisible(true);
-    // From the front: x across, the stretched z (0 to 50) upwards.
-    scene.look({3, 2, 25}, {0, 1, 0}, {0, 0, 1}, 30);
+    // From the front: x across, the stretched z (0 to 50) upwards, with room above it.
+    scene.look({3, 2, 25}, {0, 1, 0}, {0, 0, 1}, 35);
 
     QImage image = scene.image();
     EXPECT_FALSE(isBackground(scene.colourAt(image, {3, 0, 5})));

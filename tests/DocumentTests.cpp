@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace testing_support;
 using platform::ChangeKind;
 
@@ -92,6 +94,100 @@ TEST(MyDocument, EveryListChangeReachesObserversWithItsRecord) {
         EXPECT_EQ(recorder.calls[k].change.oldValues, expected[k].oldValues);
     }
     EXPECT_EQ(document.dataSets(), fresh);
+}
+
+// An index set that does not rise, or names a place that does not exist, is refused whole: the
+// list and its observers see nothing. One that rises and is in range changes the list as the
+// record says.
+TEST(MyDocument, MutatorsTakeOnlyRisingIndexSetsInRange) {
+    auto a = item(), b = item(), c = item(), d = item(), x = item(), y = item();
+    using Array = MyDocument::DataSetArray;
+    struct Case {
+        const char* what;
+        std::function<bool(MyDocument&)> change;
+        bool taken;
+        Array after;
+    };
+    const Case cases[] = {
+        {"remove falling",
+         [](MyDocument& m) {
+             return m.removeDataSetsAtIndexes({2, 0});
+         },
+         false,
+         {a, b, c, d}},
+        {"remove rising",
+         [](MyDocument& m) {
+             return m.removeDataSetsAtIndexes({0, 2});
+         },
+         true,
+         {b, d}},
+        {"remove twice the same",
+         [](MyDocument& m) {
+             return m.removeDataSetsAtIndexes({1, 1});
+         },
+         false,
+         {a, b, c, d}},
+        {"remove past the end",
+         [](MyDocument& m) { return m.removeDataSetsAtIndexes({4}); },
+         false,
+         {a, b, c, d}},
+        {"remove below zero",
+         [](MyDocument& m) { return m.removeDataSetsAtIndexes({-1}); },
+         false,
+         {a, b, c, d}},
+        {"insert falling",
+         [&](MyDocument& m) {
+             return m.insertDataSets({x, y}, {3, 1});
+         },
+         false,
+         {a, b, c, d}},
+        {"insert rising, the last past the old end",
+         [&](MyDocument& m) {
+             return m.insertDataSets({x, y}, {1, 5});
+         },
+         true,
+         {a, x, b, c, d, y}},
+        {"insert appending",
+         [&](MyDocument& m) { return m.insertDataSets({x}, {4}); },
+         true,
+         {a, b, c, d, x}},
+        {"insert past the end",
+         [&](MyDocument& m) { return m.insertDataSets({x}, {5}); },
+         false,
+         {a, b, c, d}},
+        {"insert more objects than indexes",
+         [&](MyDocument& m) {
+             return m.insertDataSets({x, y}, {0});
+         },
+         false,
+         {a, b, c, d}},
+        {"replace falling",
+         [&](MyDocument& m) {
+             return m.replaceDataSetsAtIndexes({2, 1}, {x, y});
+         },
+         false,
+         {a, b, c, d}},
+        {"replace past the end",
+         [&](MyDocument& m) { return m.replaceDataSetsAtIndexes({4}, {x}); },
+         false,
+         {a, b, c, d}},
+        {"replace rising",
+         [&](MyDocument& m) {
+             return m.replaceDataSetsAtIndexes({1, 3}, {x, y});
+         },
+         true,
+         {a, x, c, y}},
+    };
+    for (const Case& step : cases) {
+        SCOPED_TRACE(step.what);
+        MyDocument document;
+        document.setDataSets(std::make_shared<Array>(Array{a, b, c, d}));
+        Recorder recorder;
+        document.addObserver(&recorder, "dataSets", 3, nullptr);
+        EXPECT_EQ(step.change(document), step.taken);
+        EXPECT_EQ(*document.dataSets(), step.after);
+        EXPECT_EQ(recorder.calls.size(), step.taken ? 1u : 0u);
+    }
 }
 
 TEST(MyDocument, SetDataSetsIgnoresNullAndKeepsTheSameArray) {

@@ -10,6 +10,7 @@
 #include "ui_MyDocument.h"
 
 #include <vtkLookupTable.h>
+#include <vtkSmartPointer.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -31,8 +32,10 @@ using Stop = LookupTableEditor::ColorStop;
 using namespace testing_support;
 
 // Sets an editor's stops directly, without a rebuild, so the table and drawing can be checked
-// for any list.
+// for any list; reaches the shared table so that each test can leave it as it found it.
 struct LookupTableEditorAccess {
+    static vtkLookupTable*& sharedTable() { return LookupTableEditor::ct; }
+
     static void setStops(LookupTableEditor& editor, const std::vector<Stop>& stops) {
         editor.colors_.clear();
         editor.hitPoint_ = nullptr;
@@ -88,11 +91,62 @@ std::vector<float> stopPositions(const LookupTableEditor& editor) {
     return result;
 }
 
+// Every test here leaves the process as it found it: the shared colour table (none, or the
+// entries it had) and the shared colour panel (none, or hidden and aimed at no one). Otherwise
+// a test that builds the table or opens the panel changes what the next test in the same
+// process starts from.
+class SharedEditorState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (vtkLookupTable* table = LookupTableEditorAccess::sharedTable()) {
+            savedTable = vtkSmartPointer<vtkLookupTable>::New();
+            savedTable->DeepCopy(table);
+        }
+        panelExisted = existingPanel() != nullptr;
+    }
+
+    void TearDown() override {
+        vtkLookupTable*& table = LookupTableEditorAccess::sharedTable();
+        if (savedTable) {
+            table->DeepCopy(savedTable);
+        } else if (table) {
+            table->Delete();
+            table = nullptr;
+        }
+        if (ColorPanel* panel = existingPanel()) {
+            if (panelExisted) {
+                panel->hide();
+                panel->setTarget(nullptr);
+            } else {
+                delete panel;
+            }
+        }
+        processEvents();
+    }
+
+    // The shared colour panel if it was made; asking for it would make it.
+    static ColorPanel* existingPanel() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* panel = qobject_cast<ColorPanel*>(widget))
+                return panel;
+        return nullptr;
+    }
+
+private:
+    vtkSmartPointer<vtkLookupTable> savedTable;
+    bool panelExisted = false;
+};
+
+class ColorTable : public SharedEditorState {};
+class LookupTableEditorInstance : public SharedEditorState {};
+class LookupTableEditorDrawing : public SharedEditorState {};
+class LookupTableEditorEditing : public SharedEditorState {};
+
 } // namespace
 
 // The shared colour table
 
-TEST(ColorTable, EntriesFollowTheStopsForEveryCase) {
+TEST_F(ColorTable, EntriesFollowTheStopsForEveryCase) {
     struct Case {
         const char* name;
         std::vector<Stop> stops; // in list order
@@ -164,7 +218,7 @@ TEST(ColorTable, EntriesFollowTheStopsForEveryCase) {
         EXPECT_TRUE(entry(table, i).green == 1 && entry(table, i).red == entry(table, i).blue) << i;
 }
 
-TEST(ColorTable, ListOrderMattersOnlyAmongEqualPositions) {
+TEST_F(ColorTable, ListOrderMattersOnlyAmongEqualPositions) {
     LookupTableEditor editor;
     LookupTableEditorAccess::setStops(editor, {{0.0f, blue}, {0.3f, green}, {1.0f, red}});
     editor.rebuildTable();
@@ -175,7 +229,7 @@ TEST(ColorTable, ListOrderMattersOnlyAmongEqualPositions) {
     EXPECT_EQ(entries(editor.colorTable()), sorted);
 }
 
-TEST(ColorTable, RebuildsInPlaceAndAPointerTakenBeforeSeesTheNewEntries) {
+TEST_F(ColorTable, RebuildsInPlaceAndAPointerTakenBeforeSeesTheNewEntries) {
     LookupTableEditor editor;
     vtkLookupTable* table = editor.colorTable();
     EXPECT_TRUE(sameEntry(entry(table, 100), white));
@@ -188,7 +242,7 @@ TEST(ColorTable, RebuildsInPlaceAndAPointerTakenBeforeSeesTheNewEntries) {
     EXPECT_EQ(entries(table), first);
 }
 
-TEST(ColorTable, CreatingAnEditorBuildsNoTableAndColorTableBuildsOnlyOnce) {
+TEST_F(ColorTable, CreatingAnEditorBuildsNoTableAndColorTableBuildsOnlyOnce) {
     LookupTableEditor first;
     LookupTableEditor second;
     // Had creating either editor built the table, it would be white and stay white.
@@ -202,7 +256,7 @@ TEST(ColorTable, CreatingAnEditorBuildsNoTableAndColorTableBuildsOnlyOnce) {
     EXPECT_EQ(entry(table, 255), red);
 }
 
-TEST(ColorTable, FirstRequestWithoutStopsIsAllOpaqueWhite) {
+TEST_F(ColorTable, FirstRequestWithoutStopsIsAllOpaqueWhite) {
     LookupTableEditor editor;
     vtkLookupTable* table = editor.colorTable();
     ASSERT_NE(table, nullptr);
@@ -213,7 +267,7 @@ TEST(ColorTable, FirstRequestWithoutStopsIsAllOpaqueWhite) {
     EXPECT_EQ(table->GetMTime(), built);
 }
 
-TEST(ColorTable, BlueRedPreset) {
+TEST_F(ColorTable, BlueRedPreset) {
     LookupTableEditor editor;
     editor.loadBlueRed();
     editor.loadBlueRed();
@@ -244,7 +298,7 @@ TEST(ColorTable, BlueRedPreset) {
             EXPECT_FALSE(sameEntry(entry(table, i), c, 0.0f)) << "entry " << i;
 }
 
-TEST(LookupTableEditorInstance, IsTheLastCreatedEditorStillAlive) {
+TEST_F(LookupTableEditorInstance, IsTheLastCreatedEditorStillAlive) {
     EXPECT_EQ(LookupTableEditor::instance(), nullptr);
     auto a = std::make_unique<LookupTableEditor>();
     EXPECT_EQ(LookupTableEditor::instance(), a.get());
@@ -289,7 +343,7 @@ bool close(const QColor& a, const QColor& b, int tolerance = 2) {
 
 } // namespace
 
-TEST(LookupTableEditorDrawing, PixelsForEveryCase) {
+TEST_F(LookupTableEditorDrawing, PixelsForEveryCase) {
     struct Probe {
         int x, y; // y upwards from the bottom edge
         QColor expected;
@@ -373,7 +427,7 @@ TEST(LookupTableEditorDrawing, PixelsForEveryCase) {
     }
 }
 
-TEST(LookupTableEditorDrawing, GradientColumnsMatchTheColourAtTheirPosition) {
+TEST_F(LookupTableEditorDrawing, GradientColumnsMatchTheColourAtTheirPosition) {
     LookupTableEditor editor;
     editor.resize(300, 60);
     LookupTableEditorAccess::setStops(
@@ -431,9 +485,10 @@ void typeInto(QSpinBox* field, const QString& text,
     }
 }
 
-class EditorInWindow : public ::testing::Test {
+class EditorInWindow : public SharedEditorState {
 protected:
     void SetUp() override {
+        SharedEditorState::SetUp();
         controller = makeDocumentController();
         document = openDocumentWindow(*controller);
         ASSERT_NE(document, nullptr);
@@ -608,7 +663,7 @@ TEST_F(EditorInWindow, DragMovesTheStopUnclampedResortsRebuildsAndRepaintsAtOnce
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 }
 
-TEST(LookupTableEditorEditing, EveryDragEventRepaintsTheEditorAtOnce) {
+TEST_F(LookupTableEditorEditing, EveryDragEventRepaintsTheEditorAtOnce) {
     // Alone in its window, where Qt paints at once whenever asked.
     LookupTableEditor editor;
     editor.resize(300, 60);

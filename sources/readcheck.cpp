@@ -1,0 +1,59 @@
+// scatterview-readcheck PATH [MEMORY_BYTES [CPU_SECONDS]]
+//
+// Checks that one .vtk file reads completely and cleanly (ReadCheck) and writes the report on
+// standard output. The program runs it before it reads a file itself, so that a file that
+// crashes the reader, hangs it or makes it take all memory only ends this process. MEMORY_BYTES
+// bounds the memory the reading may take on top of what the process holds at its start;
+// CPU_SECONDS bounds its processor time. Exit status: 0 clean, 1 not clean, 2 bad arguments.
+
+#include "ReadCheck.h"
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+// The address space the process holds now, in bytes.
+unsigned long long addressSpace() {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    statm >> pages;
+    return pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+}
+
+void limit(int resource, unsigned long long value) {
+    struct rlimit bound;
+    bound.rlim_cur = value;
+    bound.rlim_max = value;
+    setrlimit(resource, &bound);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: %s PATH [MEMORY_BYTES [CPU_SECONDS]]\n", argv[0]);
+        return 2;
+    }
+    // Goes with the program that asked for it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (argc >= 3) {
+        const unsigned long long budget = std::strtoull(argv[2], nullptr, 10);
+#if !defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer reserves terabytes of address space for itself; a sanitized build
+        // gets its bound through the sanitizer's own options instead.
+        limit(RLIMIT_AS, addressSpace() + budget);
+#else
+        (void)budget;
+#endif
+    }
+    if (argc >= 4)
+        limit(RLIMIT_CPU, std::strtoull(argv[3], nullptr, 10));
+    return ReadCheck::check(argv[1], stdout) ? 0 : 1;
+}

@@ -1,0 +1,475 @@
+// Files the reader cannot read completely and correctly. Each still gives a data set, one that
+// shows the failure text and no glyphs; the reason is in the toolkit's message window; nothing
+// of the file was read into the program; and loading it never crashes the program or holds it
+// beyond the check's time limit. A hand-made corpus first, then a fixed-seed mutation run over
+// the sample files, where every mutant gives either the failure text or its true contents.
+#include "BasicVTKView.h"
+#include "DataSet.h"
+#include "DataSetTestSupport.h"
+#include "DocumentController.h"
+#include "MyDocument.h"
+#include "ReadGuard.h"
+#include "TestSupport.h"
+#include "ToolkitOutputWindow.h"
+#include "ui_MyDocument.h"
+
+#include <vtkAlgorithm.h>
+#include <vtkFloatArray.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataReader.h>
+#include <vtkPolyDataWriter.h>
+#include <vtkSphereSource.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sys/stat.h>
+
+using namespace testing_support;
+
+namespace {
+
+const QString unreadBounds = " [1.000000...-1.000000, 1.000000...-1.000000, 1.000000...-1.000000] "
+                             "[0.000000...1.000000]";
+
+QString examplePath(const QString& name) {
+    return QStringLiteral(SCATTERVIEW_EXAMPLES) + QLatin1Char('/') + name;
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+// The first stage of the data set's pipeline: the reader when the file was read, a producer of
+// empty data when it was not.
+vtkAlgorithm* pipelineHead(const DataSet& dataSet) {
+    vtkAlgorithm* transform = dataSet.glyph()->GetInputAlgorithm(0, 0);
+    return transform->GetInputAlgorithm(0, 0);
+}
+
+vtkIdType glyphPoints(const DataSet& dataSet) {
+    dataSet.glyph()->Update();
+    return dataSet.glyph()->GetOutput()->GetNumberOfPoints();
+}
+
+// One load through the window's way of making a data set, with the time it took and what the
+// message window showed meanwhile.
+struct Load {
+    std::shared_ptr<DataSet> dataSet;
+    qint64 ms = 0;
+    QString messages;
+};
+
+Load load(const QString& path) {
+    platform::ToolkitOutputWindow* output = platform::ToolkitOutputWindow::install();
+    Load result;
+    QElapsedTimer clock;
+    clock.start();
+    result.dataSet = loadDataSet(path);
+    result.ms = clock.elapsed();
+    result.messages = output->text();
+    return result;
+}
+
+// A hang shows as a load far beyond the check's own limit.
+qint64 hangBound(const QString& path) {
+    return ReadGuard::timeLimitMs(QFileInfo(path).size()) + 10000;
+}
+
+// The failure: the failure text, no glyphs, the reader never run on the file here, and a message.
+void expectFailedRead(const Load& loaded, const QString& path) {
+    ASSERT_NE(loaded.dataSet, nullptr);
+    const DataSet& dataSet = *loaded.dataSet;
+    EXPECT_EQ(dataSet.description(), path + unreadBounds);
+    EXPECT_FALSE(pipelineHead(dataSet)->IsA("vtkPolyDataReader"))
+        << "the file was read in the program";
+    EXPECT_EQ(glyphPoints(dataSet), 0);
+    EXPECT_FALSE(loaded.messages.isEmpty()) << "no message for the user";
+    EXPECT_LT(loaded.ms, hangBound(path));
+}
+
+// The numbers written in a text file, as 32-bit floats: every bound and every end of the
+// scalar range of a file read correctly is one of them.
+std::vector<float> numbersIn(const QByteArray& text) {
+    std::vector<float> numbers;
+    static const QRegularExpression number(
+        QStringLiteral("[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+    auto it = number.globalMatch(QString::fromLatin1(text));
+    while (it.hasNext())
+        numbers.push_back(it.next().captured(0).toFloat());
+    return numbers;
+}
+
+const char* header = "# vtk DataFile Version 3.0\nhand-made\nASCII\nDATASET POLYDATA\n";
+
+QByteArray withHeader(const char* body) {
+    return QByteArray(header) + body;
+}
+
+// A small valid file: three points, three vertices, one scalar each.
+const char* validBody = "POINTS 3 float\n0 0 0\n1 2 3\n4 5 6\nVERTICES 3 6\n1 0\n1 1\n1 2\n"
+                        "POINT_DATA 3\nSCALARS value float 1\nLOOKUP_TABLE default\n1 2 4\n";
+
+// The valid file written by the toolkit in binary, and the offset of its first point.
+QByteArray binaryFile(const QTemporaryDir& dir, int* firstPoint) {
+    const QString ascii = write(dir, "valid-ascii.vtk", withHeader(validBody));
+    vtkNew<vtkPolyDataReader> reader;
+    reader->SetFileName(QFile::encodeName(ascii).constData());
+    reader->Update();
+    vtkNew<vtkPolyDataWriter> writer;
+    writer->SetInputData(reader->GetOutput());
+    writer->SetFileTypeToBinary();
+    writer->WriteToOutputStringOn();
+    writer->Write();
+    const QByteArray bytes(writer->GetOutputString(),
+                           static_cast<int>(writer->GetOutputStringLength()));
+    const int points = bytes.indexOf("POINTS");
+    *firstPoint = bytes.indexOf('\n', points) + 1;
+    return bytes;
+}
+
+} // namespace
+
+TEST(BadFiles, EveryFileOfTheCorpusGivesTheFailureTextAndAMessage) {
+    QTemporaryDir dir;
+    int firstPoint = 0;
+    const QByteArray binary = binaryFile(dir, &firstPoint);
+    QByteArray binaryNan = binary;
+    const float nan = std::nanf("");
+    QByteArray nanBytes(reinterpret_cast<const char*>(&nan), 4);
+    std::reverse(nanBytes.begin(), nanBytes.end()); // the format is big-endian
+    binaryNan.replace(firstPoint + 4, 4, nanBytes);
+    // A field of 200 000 arrays: the reader looks each name up among those before it, so this
+    // 4 MB file would take it minutes.
+    QByteArray slowField =
+        withHeader("POINTS 1 float\n0 0 0\nPOINT_DATA 1\nFIELD FieldData 200000\n");
+    for (int k = 0; k < 200000; ++k)
+        slowField += "a" + QByteArray::number(k) + " 1 1 float\n0\n";
+    const QByteArray plumes = contents(examplePath("two-plumes.vtk"));
+    const int plumeVertices = plumes.indexOf("VERTICES");
+    const int plumeScalars = plumes.indexOf("LOOKUP_TABLE");
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* message; // a part of what the message window shows, or null for any
+    };
+    const Case cases[] = {
+        // The reader crashes on these (its process ends on a signal).
+        {"cell list shorter than its header", withHeader("VERTICES 1 2\n1\n"),
+         "Error reading ascii cell data"},
+        {"two-plumes cut inside its vertices", plumes.left(plumeVertices + 40), nullptr},
+        {"cell longer than its list",
+         withHeader("POINTS 1 float\n0 0 0\nPOLYGONS 1 1\n2000000000\n"), nullptr},
+        {"cell of 1000 points in a list of 1",
+         withHeader("POINTS 1 float\n0 0 0\nPOLYGONS 1 1\n1000\n"), nullptr},
+        {"FIELD where the points should be", withHeader("FIELD FieldData 1\n"), nullptr},
+        // Declared sizes no file of this size can fill.
+        {"a hundred million points declared, one given",
+         withHeader("POINTS 100000000 float\n0 0 0\n"), nullptr},
+        {"two thousand million components",
+         withHeader("POINTS 1 float\n0 0 0\nPOINT_DATA 1\nSCALARS value float 2000000000\n"
+                    "LOOKUP_TABLE default\n1\n"),
+         nullptr},
+        {"two thousand million field arrays",
+         withHeader("POINTS 1 float\n0 0 0\nFIELD FieldData 2000000000\n"), nullptr},
+        {"100 points declared, 6 given",
+         withHeader("POINTS 100 float\n0 0 0\n1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n"),
+         "Error reading ascii data"},
+        {"3 scalars declared, 2 given",
+         withHeader("POINTS 3 float\n0 0 0\n1 2 3\n4 5 6\nPOINT_DATA 3\nSCALARS value float 1\n"
+                    "LOOKUP_TABLE default\n1 2\n"),
+         "Error reading ascii data"},
+        {"a field that takes minutes to read", slowField, "took longer than"},
+        // Truncated.
+        {"two-plumes cut inside its points", plumes.left(300), "Error reading ascii data"},
+        {"two-plumes cut inside its scalars", plumes.left(plumeScalars + 40),
+         "Error reading ascii data"},
+        {"binary cut inside its points", binary.left(firstPoint + 20), nullptr},
+        // Numbers that are none.
+        {"nan among the points",
+         withHeader("POINTS 2 float\n0 0 0\nnan 1 1\nPOINT_DATA 2\nSCALARS value float 1\n"
+                    "LOOKUP_TABLE default\n1 2\n"),
+         "Error reading ascii data"},
+        {"inf among the scalars",
+         withHeader("POINTS 2 float\n0 0 0\n1 1 1\nPOINT_DATA 2\nSCALARS value float 1\n"
+                    "LOOKUP_TABLE default\n1 inf\n"),
+         "Error reading ascii data"},
+        {"binary nan among the points", binaryNan, "not finite numbers"},
+        // Nothing to show.
+        {"zero points", withHeader("POINTS 0 float\n"), "the file holds no points"},
+        {"no points section", withHeader(""), "No points read"},
+        {"empty file", QByteArray(), "Premature EOF"},
+        {"not a legacy file", "hello\n", "Unrecognized file type"},
+        {"unstructured grid",
+         "# vtk DataFile Version 3.0\nt\nASCII\nDATASET UNSTRUCTURED_GRID\nPOINTS 1 float\n0 0 0\n",
+         "Cannot read dataset type"},
+        {"structured points",
+         "# vtk DataFile Version 3.0\nt\nASCII\nDATASET STRUCTURED_POINTS\nDIMENSIONS 1 1 1\n",
+         "Cannot read dataset type"},
+        // Read without a complaint, yet not what it says.
+        {"vertex of a point that does not exist",
+         withHeader("POINTS 2 float\n0 0 0\n1 1 1\nVERTICES 1 2\n1 7\n"),
+         "name points the file does not hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            write(dir, QString::fromLatin1(c.name).replace(' ', '-') + ".vtk", c.bytes);
+        const Load loaded = load(path);
+        expectFailedRead(loaded, path);
+        if (c.message) {
+            EXPECT_TRUE(loaded.messages.contains(QLatin1String(c.message)))
+                << loaded.messages.toStdString();
+        }
+    }
+}
+
+// What is not a regular file, or is not there, is refused before anything opens it: a FIFO
+// would block the window until something wrote to it.
+TEST(BadFiles, DirectoriesFifosDevicesAndMissingFilesAreFailedReads) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.vtk");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString directory = dir.filePath("directory.vtk");
+    ASSERT_TRUE(QDir().mkpath(directory));
+    const QString link = dir.filePath("link-to-fifo.vtk");
+    ASSERT_TRUE(QFile::link(fifo, link));
+    struct Case {
+        QString path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {fifo, "not a regular file"},
+        {link, "not a regular file"},
+        {directory, "not a regular file"},
+        {QStringLiteral("/dev/zero"), "not a regular file"},
+        {dir.filePath("missing.vtk"), "Unable to open file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const Load loaded = load(c.path);
+        expectFailedRead(loaded, c.path);
+        EXPECT_TRUE(loaded.messages.contains(QLatin1String(c.message)))
+            << loaded.messages.toStdString();
+    }
+}
+
+// A valid file next to the bad ones is read as ever, by the reader, to the last bit.
+TEST(BadFiles, ValidFilesAreReadByTheReaderAsBefore) {
+    QTemporaryDir dir;
+    int firstPoint = 0;
+    const QString ascii = write(dir, "valid.vtk", withHeader(validBody));
+    const QString binary = write(dir, "valid-binary.vtk", binaryFile(dir, &firstPoint));
+    for (const QString& path : {ascii, binary}) {
+        SCOPED_TRACE(path.toStdString());
+        const Load loaded = load(path);
+        ASSERT_NE(loaded.dataSet, nullptr);
+        EXPECT_EQ(loaded.dataSet->description(),
+                  path + " [0.000000...4.000000, 0.000000...5.000000, 0.000000...6.000000] "
+                         "[1.000000...4.000000]");
+        vtkAlgorithm* head = pipelineHead(*loaded.dataSet);
+        ASSERT_TRUE(head->IsA("vtkPolyDataReader"));
+        EXPECT_EQ(loaded.messages, QString());
+
+        // The same points and values as a reader of its own gives.
+        vtkNew<vtkPolyDataReader> reference;
+        reference->SetFileName(QFile::encodeName(path).constData());
+        reference->Update();
+        vtkPolyData* read = vtkPolyData::SafeDownCast(head->GetOutputDataObject(0));
+        vtkPolyData* expected = reference->GetOutput();
+        ASSERT_EQ(read->GetNumberOfPoints(), expected->GetNumberOfPoints());
+        for (vtkIdType i = 0; i < read->GetNumberOfPoints(); ++i) {
+            double a[3], b[3];
+            read->GetPoint(i, a);
+            expected->GetPoint(i, b);
+            EXPECT_EQ(std::vector<double>(a, a + 3), std::vector<double>(b, b + 3)) << i;
+            EXPECT_EQ(read->GetPointData()->GetScalars()->GetTuple1(i),
+                      expected->GetPointData()->GetScalars()->GetTuple1(i));
+        }
+        EXPECT_GT(glyphPoints(*loaded.dataSet), 0);
+    }
+}
+
+// Through the window: a bad file joins the list like any other, and switched on it draws no
+// glyph; the message window has come forward with the reason.
+TEST(BadFiles, ABadFileJoinsTheListAndDrawsNothing) {
+    auto controller = makeDocumentController();
+    MyDocument* document = openDocumentWindow(*controller);
+    Ui::MyDocument* ui = document->interface();
+    platform::ToolkitOutputWindow* output = platform::ToolkitOutputWindow::install();
+    QTemporaryDir dir;
+    const QString path =
+        write(dir, "short-cells.vtk", withHeader("POINTS 1 float\n0 0 0\nVERTICES 1 2\n1\n"));
+    ScriptedOpenPanel panel({path});
+    QTest::mouseClick(ui->addDataSetButton, Qt::LeftButton);
+
+    ASSERT_EQ(document->dataSets()->size(), 1u);
+    DataSet* dataSet = document->dataSets()->front().get();
+    EXPECT_EQ(ui->dataSetList->model()->index(0, 0).data().toString(), "short-cells.vtk");
+    EXPECT_EQ(ui->descriptionLabel->text(), path + unreadBounds);
+    ASSERT_NE(output->window(), nullptr);
+    EXPECT_TRUE(output->window()->isVisible());
+
+    dataSet->setVisible(true);
+    dataSet->setGlyphVisible(true);
+    const QImage image = renderedImage(document->leftVTKView);
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 10)
+                ++drawn;
+    EXPECT_EQ(drawn, 0);
+}
+
+// Mutants of the sample files, from a fixed seed: cut short, a byte changed, a line dropped or
+// doubled, a number replaced by one that is no number or is out of all proportion. Each gives
+// the failure text or what the file truly holds: bounds and a scalar range made of numbers
+// written in it.
+namespace {
+
+enum class Mutation { Cut, Byte, DropLine, DoubleLine, Number };
+
+struct MutationRun {
+    const char* sample;
+    Mutation mutation;
+};
+
+QByteArray mutate(const QByteArray& original, Mutation mutation, std::mt19937& random) {
+    auto pick = [&random](int size) {
+        return static_cast<int>(std::uniform_int_distribution<int>(0, size - 1)(random));
+    };
+    QByteArray bytes = original;
+    QList<QByteArray> lines = original.split('\n');
+    switch (mutation) {
+    case Mutation::Cut:
+        return bytes.left(pick(bytes.size()));
+    case Mutation::Byte: {
+        static const char replacements[] = "0123456789-+.eE xn\n\t\0\xff#";
+        bytes[pick(bytes.size())] = replacements[pick(sizeof replacements - 1)];
+        return bytes;
+    }
+    case Mutation::DropLine:
+        lines.removeAt(pick(lines.size()));
+        return lines.join('\n');
+    case Mutation::DoubleLine: {
+        const int at = pick(lines.size());
+        lines.insert(at, lines[at]);
+        return lines.join('\n');
+    }
+    case Mutation::Number: {
+        static const char* numbers[] = {"nan",        "inf",   "-inf",        "-1",     "0",
+                                        "2000000000", "1e300", "99999999999", "1e-320", "0x10"};
+        static const QRegularExpression number(QStringLiteral("\\b\\d+(\\.\\d+)?\\b"));
+        std::vector<std::pair<int, int>> places;
+        auto it = number.globalMatch(QString::fromLatin1(bytes));
+        while (it.hasNext()) {
+            const auto match = it.next();
+            places.emplace_back(match.capturedStart(), match.capturedLength());
+        }
+        const auto [at, length] = places[pick(static_cast<int>(places.size()))];
+        bytes.replace(at, length, numbers[pick(sizeof numbers / sizeof *numbers)]);
+        return bytes;
+    }
+    }
+    return bytes;
+}
+
+void PrintTo(const MutationRun& run, std::ostream* out) {
+    *out << run.sample << " mutation " << static_cast<int>(run.mutation);
+}
+
+class MutatedSamples : public ::testing::TestWithParam<MutationRun> {};
+
+} // namespace
+
+TEST_P(MutatedSamples, GiveTheFailureTextOrTheirTrueContents) {
+    constexpr int mutants = 30;
+    const MutationRun run = GetParam();
+    const QByteArray original = contents(examplePath(run.sample));
+    ASSERT_FALSE(original.isEmpty());
+    std::mt19937 random(8u + 16u * static_cast<unsigned>(run.mutation) +
+                        static_cast<unsigned>(original.size()));
+    QTemporaryDir dir;
+    int failed = 0;
+    for (int k = 0; k < mutants; ++k) {
+        const QByteArray bytes = mutate(original, run.mutation, random);
+        const QString path = write(dir, QStringLiteral("mutant-%1.vtk").arg(k), bytes);
+        SCOPED_TRACE(testing::Message() << "mutant " << k << ":\n" << bytes.left(4000).constData());
+        const Load loaded = load(path);
+        ASSERT_NE(loaded.dataSet, nullptr);
+        EXPECT_LT(loaded.ms, hangBound(path));
+        const QString description = loaded.dataSet->description();
+        if (description == path + unreadBounds) {
+            ++failed;
+            EXPECT_FALSE(pipelineHead(*loaded.dataSet)->IsA("vtkPolyDataReader"));
+            EXPECT_EQ(glyphPoints(*loaded.dataSet), 0);
+            EXPECT_FALSE(loaded.messages.isEmpty());
+            continue;
+        }
+        // Read: every number of the description is one the file holds.
+        ASSERT_TRUE(pipelineHead(*loaded.dataSet)->IsA("vtkPolyDataReader"));
+        const std::vector<float> written = numbersIn(bytes);
+        vtkPolyData* read =
+            vtkPolyData::SafeDownCast(pipelineHead(*loaded.dataSet)->GetOutputDataObject(0));
+        double bounds[6], range[2];
+        read->GetBounds(bounds);
+        read->GetScalarRange(range);
+        const double values[] = {bounds[0], bounds[1], bounds[2], bounds[3],
+                                 bounds[4], bounds[5], range[0],  range[1]};
+        for (double value : values) {
+            EXPECT_TRUE(std::isfinite(value));
+            if (!read->GetPointData()->GetScalars() && (value == range[0] || value == range[1]))
+                continue;
+            EXPECT_NE(std::find(written.begin(), written.end(), static_cast<float>(value)),
+                      written.end())
+                << value << " is not written in the file; " << description.toStdString();
+        }
+        vtkNew<vtkSphereSource> sphere;
+        sphere->Update();
+        EXPECT_EQ(glyphPoints(*loaded.dataSet),
+                  read->GetNumberOfPoints() * sphere->GetOutput()->GetNumberOfPoints());
+    }
+    RecordProperty("failed reads", failed);
+}
+
+std::string mutationRunName(const ::testing::TestParamInfo<MutationRun>& info) {
+    static const char* kinds[] = {"Cut", "Byte", "DropLine", "DoubleLine", "Number"};
+    const bool plumes = QByteArray(info.param.sample).startsWith("two");
+    return std::string(plumes ? "TwoPlumes" : "Survey") +
+           kinds[static_cast<int>(info.param.mutation)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, MutatedSamples,
+                         ::testing::Values(MutationRun{"two-plumes.vtk", Mutation::Cut},
+                                           MutationRun{"two-plumes.vtk", Mutation::Byte},
+                                           MutationRun{"two-plumes.vtk", Mutation::DropLine},
+                                           MutationRun{"two-plumes.vtk", Mutation::DoubleLine},
+                                           MutationRun{"two-plumes.vtk", Mutation::Number},
+                                           MutationRun{"survey.vtk", Mutation::Cut},
+                                           MutationRun{"survey.vtk", Mutation::Byte},
+                                           MutationRun{"survey.vtk", Mutation::DropLine},
+                                           MutationRun{"survey.vtk", Mutation::DoubleLine},
+                                           MutationRun{"survey.vtk", Mutation::Number}),
+                         mutationRunName);
