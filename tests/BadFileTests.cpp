@@ -256,6 +256,9 @@ TEST(BadFiles, DirectoriesFifosDevicesAndMissingFilesAreFailedReads) {
     ASSERT_TRUE(QDir().mkpath(directory));
     const QString link = dir.filePath("link-to-fifo.vtk");
     ASSERT_TRUE(QFile::link(fifo, link));
+    // The open panel gives only names of type vtk, so the device is reached through a link.
+    const QString device = dir.filePath("device.vtk");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
     struct Case {
         QString path;
         const char* message;
@@ -264,7 +267,7 @@ TEST(BadFiles, DirectoriesFifosDevicesAndMissingFilesAreFailedReads) {
         {fifo, "not a regular file"},
         {link, "not a regular file"},
         {directory, "not a regular file"},
-        {QStringLiteral("/dev/zero"), "not a regular file"},
+        {device, "not a regular file"},
         {dir.filePath("missing.vtk"), "Unable to open file"},
     };
     for (const Case& c : cases) {
@@ -328,7 +331,7 @@ TEST(BadFiles, ABadFileJoinsTheListAndDrawsNothing) {
     ASSERT_EQ(document->dataSets()->size(), 1u);
     DataSet* dataSet = document->dataSets()->front().get();
     EXPECT_EQ(ui->dataSetList->model()->index(0, 0).data().toString(), "short-cells.vtk");
-    EXPECT_EQ(ui->descriptionLabel->text(), path + unreadBounds);
+    EXPECT_EQ(ui->descriptionText->toPlainText(), path + unreadBounds);
     ASSERT_NE(output->window(), nullptr);
     EXPECT_TRUE(output->window()->isVisible());
 
