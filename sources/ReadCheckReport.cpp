@@ -26,6 +26,7 @@ bool parse(const std::string& line, Kind& kind, std::string& text) {
     case static_cast<char>(Kind::Error):
     case static_cast<char>(Kind::Warning):
     case static_cast<char>(Kind::Clean):
+    case static_cast<char>(Kind::Ready):
         kind = static_cast<Kind>(line[0]);
         break;
     default:

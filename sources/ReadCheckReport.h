@@ -11,6 +11,7 @@ enum class Kind : char {
     Error = 'E',   // an error the reader (or the check) reported
     Warning = 'W', // a warning the reader reported
     Clean = 'C',   // the last line of a file that read completely and cleanly
+    Ready = 'R',   // the first line: the check has started and now reads the file
 };
 
 // One line, ending in a line break.

@@ -26,6 +26,10 @@ namespace {
 
 const QString checkProgramName = QStringLiteral("scatterview-readcheck");
 
+// How long the check may take to start, until it says it is ready to read. Loading its
+// libraries is slow on a busy machine and says nothing about the file.
+constexpr int startupLimitMs = 30000;
+
 void reportError(const QString& text) {
     vtkOutputWindow::GetInstance()->DisplayErrorText(text.toLocal8Bit().constData());
 }
@@ -56,6 +60,8 @@ Verdict relayReport(const QByteArray& output) {
         ReadCheckReport::Kind kind;
         std::string text;
         if (!ReadCheckReport::parse(line.toStdString(), kind, text))
+            continue;
+        if (kind == ReadCheckReport::Kind::Ready)
             continue;
         verdict.clean = kind == ReadCheckReport::Kind::Clean;
         if (!verdict.clean)
@@ -109,9 +115,13 @@ Run runCheck(const std::vector<std::string>& arguments, const std::vector<std::s
     }
     run.started = true;
 
+    // The time limit counts from the check's first line, which it writes once it has started.
+    bool ready = false;
     QElapsedTimer clock;
     clock.start();
-    auto remaining = [&] { return timeLimitMs - static_cast<int>(clock.elapsed()); };
+    auto remaining = [&] {
+        return (ready ? timeLimitMs : startupLimitMs) - static_cast<int>(clock.elapsed());
+    };
     // The output until the check closes it by ending.
     bool open = true;
     while (open) {
@@ -125,9 +135,13 @@ Run runCheck(const std::vector<std::string>& arguments, const std::vector<std::s
             continue;
         char buffer[4096];
         const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
-        if (n > 0)
+        if (n > 0) {
             run.output.append(buffer, static_cast<int>(n));
-        else if (n == 0 || errno != EINTR)
+            if (!ready && run.output.contains('\n')) {
+                ready = true;
+                clock.restart();
+            }
+        } else if (n == 0 || errno != EINTR)
             open = false;
     }
     close(pipeEnds[0]);
@@ -186,10 +200,11 @@ qint64 memoryBudget(qint64 bytes) {
 }
 
 int timeLimitMs(qint64 bytes) {
-    // A second for starting the check, then a rate of 10 MB/s, a quarter of the slowest valid
-    // files (text, about 40 MB/s): a file that runs out of time held the window about as long
-    // as reading a valid one of its size, which takes the check and the read, would have.
-    const qint64 ms = 1000 + bytes / 10000;
+    // Counted once the check has started: two seconds, then a rate of 10 MB/s, a quarter of the
+    // slowest valid files (text, about 40 MB/s): a file that runs out of time held the window
+    // about as long as reading a valid one of its size, which takes the check and the read,
+    // would have.
+    const qint64 ms = 2000 + bytes / 10000;
     return ms > 3600 * 1000 ? 3600 * 1000 : static_cast<int>(ms);
 }
 
@@ -206,7 +221,8 @@ bool readsCleanly(const QString& path) {
     const QString program = checkProgram();
     const std::vector<std::string> arguments = {
         QFile::encodeName(program).toStdString(), QFile::encodeName(path).toStdString(),
-        std::to_string(memoryBudget(bytes)), std::to_string(timeLimit / 1000 + 1)};
+        std::to_string(memoryBudget(bytes)),
+        std::to_string((startupLimitMs + timeLimit) / 1000 + 1)};
     const Run run = runCheck(arguments, checkEnvironment(bytes), timeLimit);
     if (!run.started) {
         reportError(QStringLiteral("%1: the file check %2 could not be started (%3); the file is "

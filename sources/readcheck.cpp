@@ -7,6 +7,7 @@
 // CPU_SECONDS bounds its processor time. Exit status: 0 clean, 1 not clean, 2 bad arguments.
 
 #include "ReadCheck.h"
+#include "ReadCheckReport.h"
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -55,5 +57,9 @@ int main(int argc, char** argv) {
     }
     if (argc >= 4)
         limit(RLIMIT_CPU, std::strtoull(argv[3], nullptr, 10));
+    // Starting a process can take long on a busy machine; the time limit counts from here.
+    const std::string ready = ReadCheckReport::line(ReadCheckReport::Kind::Ready, "");
+    std::fwrite(ready.data(), 1, ready.size(), stdout);
+    std::fflush(stdout);
     return ReadCheck::check(argv[1], stdout) ? 0 : 1;
 }
