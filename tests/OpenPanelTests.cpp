@@ -9,11 +9,13 @@
 #include "ui_MyDocument.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,22 @@ namespace {
 bool writeFile(const QString& path, const QByteArray& text) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// The shown window of the class, found among the application's windows rather than through
+// the active one, which depends on the X server's input focus.
+template <typename Window> Window* shownWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+// Closes every shown dialog; the modal loops they run end once control is back in them.
+void closeShownDialogs() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->reject();
 }
 
 } // namespace
@@ -86,59 +104,89 @@ TEST(OpenPanel, FileDialogRefusesATypedNameOfAnotherTypeAndStaysOpen) {
         QString warning;
         bool openDuringWarning = false;
         bool openAfterWarning = false;
+        QStringList laterWarnings;
+        QString stuck;
     } seen;
-    QFileDialog* dialog = nullptr;
-    // Types a name into the dialog's file name field and confirms it, as Return does.
-    auto type = [&dialog](const QString& path) {
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
+    enum class Step { TypeScript, AnswerWarning, TypeData, Done } step = Step::TypeScript;
+    QPointer<QFileDialog> dialog;
+    // Types a name into the dialog's file name field and confirms it, as Return does. Typed
+    // into the field with the keyboard focus, a name replaces the one typed before in the
+    // dialog's choice; without the focus the dialog keeps the earlier one chosen as well. The
+    // focus follows the X server's input focus, which any other program on the server may take,
+    // so the earlier choice is dropped here as typing would drop it. The dialog confirms after
+    // this step has returned: the refusal runs a modal loop of its own.
+    auto type = [](QFileDialog* fileDialog, const QString& path) {
+        auto* name = fileDialog->findChild<QLineEdit*>("fileNameEdit");
+        auto* list = fileDialog->findChild<QListView*>("listView");
+        if (!name || !list)
+            return false;
+        list->clearSelection();
         name->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+        QMetaObject::invokeMethod(fileDialog, "accept", Qt::QueuedConnection);
+        return true;
     };
-    // Should a step not find what it waits for, the panels close so that the test ends.
-    auto giveUp = [] {
-        while (QWidget* modal = QApplication::activeModalWidget())
-            if (auto* d = qobject_cast<QDialog*>(modal))
-                d->reject();
-            else
-                modal->close();
-    };
-    // Each step schedules the next before it acts, since the act may run a modal loop.
-    std::function<void()> refuse, retry;
-    refuse = [&] {
-        if (!waitUntil([&] {
-                dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                return dialog != nullptr;
-            }))
-            return giveUp();
-        QTimer::singleShot(0, [&] {
-            QMessageBox* box = nullptr;
-            if (!waitUntil([&box] {
-                    box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                    return box != nullptr;
-                }))
-                return giveUp();
-            seen.warning = box->text();
-            seen.openDuringWarning = dialog->isVisible();
-            QTimer::singleShot(0, retry);
-            box->accept();
-        });
-        type(script);
-    };
-    retry = [&] {
-        if (!waitUntil([&] { return QApplication::activeModalWidget() == dialog; }))
-            return giveUp();
-        seen.openAfterWarning = dialog->isVisible();
-        type(data);
-        giveUp(); // closes the dialog if it did not take the name
-    };
-    QTimer::singleShot(0, refuse);
+    // The steps are taken by a timer that looks at the shown windows, which needs neither the
+    // input focus nor the order in which the modal loops start. A step acts only on what is
+    // shown, never waits, and never runs a modal loop itself. Should the panels not get on,
+    // every shown dialog is closed, at every tick until the panel has returned.
+    QElapsedTimer clock;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QMessageBox* box = shownWindow<QMessageBox>();
+        if (clock.elapsed() > 20000) {
+            if (seen.stuck.isEmpty())
+                seen.stuck = QStringLiteral("the panels did not get on from step %1")
+                                 .arg(static_cast<int>(step));
+            closeShownDialogs();
+            return;
+        }
+        switch (step) {
+        case Step::TypeScript:
+            dialog = shownWindow<QFileDialog>();
+            if (!box && dialog) {
+                if (!type(dialog, script))
+                    seen.stuck = QStringLiteral("the file dialog has no name field");
+                step = Step::AnswerWarning;
+            }
+            break;
+        case Step::AnswerWarning:
+            if (box) {
+                seen.warning = box->text();
+                seen.openDuringWarning = dialog && dialog->isVisible();
+                box->accept();
+                step = Step::TypeData;
+            }
+            break;
+        case Step::TypeData:
+            if (!box) {
+                seen.openAfterWarning = dialog && dialog->isVisible();
+                if (seen.openAfterWarning)
+                    type(dialog, data);
+                step = Step::Done;
+            }
+            break;
+        case Step::Done:
+            if (box) {
+                seen.laterWarnings << box->text();
+                box->reject();
+            }
+            break;
+        }
+        if (!seen.stuck.isEmpty())
+            closeShownDialogs();
+    });
+    clock.start();
+    watcher.start();
     QTest::mouseClick(document->interface()->addDataSetButton, Qt::LeftButton);
+    watcher.stop();
 
+    EXPECT_TRUE(seen.stuck.isEmpty()) << seen.stuck.toStdString();
     EXPECT_TRUE(seen.warning.contains("cmp.py")) << seen.warning.toStdString();
     EXPECT_TRUE(seen.warning.contains("vtk")) << seen.warning.toStdString();
     EXPECT_TRUE(seen.openDuringWarning);
     EXPECT_TRUE(seen.openAfterWarning);
+    EXPECT_TRUE(seen.laterWarnings.isEmpty()) << seen.laterWarnings.join('\n').toStdString();
     ASSERT_EQ(document->dataSets()->size(), 1u);
     EXPECT_EQ(document->dataSets()->front()->path(), data);
 }
