@@ -55,12 +55,17 @@ void waitForTheDisplay() {
 bool namesACaller(const QStringList& frames) {
     static const QRegularExpression allocator(
         QStringLiteral("asan_malloc_linux|asan_new_delete|asan_interceptors"));
+    static const QRegularExpression symbolized(QStringLiteral("#\\d+ 0x[0-9a-f]+ in \\S"));
     for (const QString& frame : frames) {
         if (allocator.match(frame).hasMatch())
             continue;
         if (frame.contains(QLatin1String("libasan.so")) ||
             frame.contains(QLatin1String("libubsan.so")) ||
             frame.contains(QLatin1String("<unknown module>")))
+            continue;
+        // A frame that names no function is garbage from such an unwinding, even when its
+        // address happens to fall inside a module; our code always names its functions.
+        if (!symbolized.match(frame).hasMatch())
             continue;
         return true;
     }
