@@ -8,9 +8,9 @@
 #include "OpenPanel.h"
 #include "ReadGuard.h"
 #include "ShepardInterpolation.h"
+#include "VolumeClip.h"
 
 #include <vtkClipPolyData.h>
-#include <vtkClipVolume.h>
 #include <vtkCubeSource.h>
 #include <vtkDataArray.h>
 #include <vtkDataSetMapper.h>
@@ -164,7 +164,7 @@ void DataSet::buildPipeline(vtkAlgorithm* source) {
     colourByScalars(clippedGlyphMapper, colorTable_, scalarRange);
     clippedGlyphActor_ = hiddenActor(clippedGlyphMapper);
 
-    auto volumeClipper = vtkSmartPointer<vtkClipVolume>::New();
+    auto volumeClipper = vtkSmartPointer<VolumeClip>::New();
     volumeClipper->SetInputConnection(shepard_->GetOutputPort(0));
     volumeClipper->SetClipFunction(planes_);
     volumeClipper->InsideOutOn();
