@@ -11,7 +11,9 @@
 // printed as ratios to the baseline's, at 10 000 and 100 000 points, and the growth of each
 // figure from 100 000 to 1 000 000 points against the tenfold growth of the point count.
 //
-// Needs a display: run under xvfb-run. Pass --points=10000,100000 to leave out the million.
+// Needs a display: run under xvfb-run. Pass --points=10000,100000 to leave out the million, and
+// --rounds=n for n repetitions of each figure (by default 3 at 10 000 points, 2 at 100 000, 1 at
+// 1 000 000; the smallest figure counts).
 #include "BasicVTKView.h"
 #include "DataSet.h"
 #include "DocumentController.h"
@@ -378,7 +380,7 @@ void BM_BareZScale(benchmark::State& state) {
     bareChange(state, "z scale", [](BarePipeline& p, int odd) { p.setZScale(odd ? 4 : 5); });
 }
 
-void registerBenchmarks(const std::vector<int>& counts) {
+void registerBenchmarks(const std::vector<int>& counts, int rounds) {
     using Function = void (*)(benchmark::State&);
     const std::pair<const char*, Function> benchmarks[] = {
         {"add/program", BM_ProgramAdd},
@@ -389,7 +391,10 @@ void registerBenchmarks(const std::vector<int>& counts) {
         {"z_scale/bare", BM_BareZScale},
     };
     for (int points : counts) {
-        const int repetitions = points <= 10000 ? 3 : points <= 100000 ? 2 : 1;
+        const int repetitions = rounds > 0         ? rounds
+                                : points <= 10000  ? 3
+                                : points <= 100000 ? 2
+                                                   : 1;
         for (const auto& [name, function] : benchmarks) {
             benchmark::RegisterBenchmark(name, function)
                 ->Arg(points)
@@ -426,20 +431,21 @@ void printSummary(const std::vector<int>& counts) {
     }
 }
 
-std::vector<int> pointCounts(std::vector<char*>& arguments) {
-    std::vector<int> counts = {10000, 100000, 1000000};
+// Takes the option `--name=a,b,...` out of the arguments: its numbers, or none.
+std::vector<int> takeOption(std::vector<char*>& arguments, const std::string& name) {
+    const std::string prefix = "--" + name + "=";
+    std::vector<int> values;
     for (auto it = arguments.begin(); it != arguments.end(); ++it) {
         const std::string argument = *it;
-        if (argument.rfind("--points=", 0) != 0)
+        if (argument.rfind(prefix, 0) != 0)
             continue;
-        counts.clear();
-        const QStringList list = QString::fromStdString(argument.substr(9)).split(',');
-        for (const QString& count : list)
-            counts.push_back(count.toInt());
+        for (const QString& value :
+             QString::fromStdString(argument.substr(prefix.size())).split(','))
+            values.push_back(value.toInt());
         arguments.erase(it);
         break;
     }
-    return counts;
+    return values;
 }
 
 } // namespace
@@ -449,7 +455,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     platform::ToolkitOutputWindow::install();
     std::vector<char*> arguments(argv, argv + argc);
-    const std::vector<int> counts = pointCounts(arguments);
+    std::vector<int> counts = takeOption(arguments, "points");
+    if (counts.empty())
+        counts = {10000, 100000, 1000000};
+    const std::vector<int> rounds = takeOption(arguments, "rounds");
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     arguments.insert(arguments.begin() + 1, interleave);
     int count = static_cast<int>(arguments.size());
@@ -460,7 +469,7 @@ int main(int argc, char** argv) {
         files[points] = writePoints(dir, points);
     Window::shared();
     Bare::shared();
-    registerBenchmarks(counts);
+    registerBenchmarks(counts, rounds.empty() ? 0 : rounds.front());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary(counts);
