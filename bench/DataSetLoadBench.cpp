@@ -57,6 +57,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <malloc.h>
 #include <map>
@@ -125,6 +126,22 @@ double seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Processor time of the whole process: every thread, the software rasteriser's included.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Wall-clock and processor time from construction. On a machine shared with other work the
+// processor time is the steadier measure of cost.
+struct Stopwatch {
+    Clock::time_point wall = Clock::now();
+    double processor = processSeconds();
+    double elapsed() const { return seconds(wall); }
+    double used() const { return processSeconds() - processor; }
+};
+
 // The smallest figure of each measurement, by path, measure and point count.
 std::map<std::string, std::map<std::string, std::map<int, double>>> figures;
 
@@ -176,6 +193,8 @@ struct Window {
                 top->resize(top->size() + QSize(viewWidth, viewHeight) - view->size());
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
+        std::fprintf(stderr, "program view %d x %d, multisamples %d\n", view->width(),
+                     view->height(), view->getVTKRenderWindow()->GetMultiSamples());
     }
 
     void finish() const { view->getVTKRenderWindow()->WaitForCompletion(); }
@@ -265,16 +284,6 @@ struct BarePipeline {
     }
 };
 
-// Iteration timing shared by every benchmark: one measured step per iteration, the rest of the
-// iteration (setting up and tearing down) untimed.
-template <class Step> void measure(benchmark::State& state, Step&& step) {
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        step();
-        state.SetIterationTime(seconds(start));
-    }
-}
-
 int pointsOf(const benchmark::State& state) {
     return static_cast<int>(state.range(0));
 }
@@ -285,15 +294,16 @@ void BM_ProgramAdd(benchmark::State& state) {
     for (auto _ : state) {
         setCamera(window.view->getRenderer());
         const double memory = startMemory();
-        const auto start = Clock::now();
+        const Stopwatch watch;
         window.add(files.at(points));
         window.view->display();
         window.finish();
-        const double time = seconds(start);
+        const double time = watch.elapsed();
         state.SetIterationTime(time);
         const double peak = peakSince(memory);
         state.counters["peak_MB"] = peak;
         record("program", "add", points, time);
+        record("program", std::string("add") + " cpu", points, watch.used());
         record("program", "memory", points, peak);
         window.removeAll();
     }
@@ -305,16 +315,17 @@ void BM_BareAdd(benchmark::State& state) {
     for (auto _ : state) {
         setCamera(bare.renderer);
         const double memory = startMemory();
-        const auto start = Clock::now();
+        const Stopwatch watch;
         {
             BarePipeline pipeline(files.at(points));
             bare.renderer->AddActor(pipeline.actor);
             bare.render();
-            const double time = seconds(start);
+            const double time = watch.elapsed();
             state.SetIterationTime(time);
             const double peak = peakSince(memory);
             state.counters["peak_MB"] = peak;
             record("bare", "add", points, time);
+            record("bare", std::string("add") + " cpu", points, watch.used());
             record("bare", "memory", points, peak);
             bare.renderer->RemoveActor(pipeline.actor);
         }
@@ -332,13 +343,14 @@ void programChange(benchmark::State& state, const char* name, Change change) {
     window.finish();
     int round = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const Stopwatch watch;
         change(dataSet, ++round % 2);
         window.view->display();
         window.finish();
-        const double time = seconds(start);
+        const double time = watch.elapsed();
         state.SetIterationTime(time);
         record("program", name, points, time);
+        record("program", std::string(name) + " cpu", points, watch.used());
     }
     window.removeAll();
 }
@@ -352,12 +364,13 @@ template <class Change> void bareChange(benchmark::State& state, const char* nam
     bare.render();
     int round = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const Stopwatch watch;
         change(pipeline, ++round % 2);
         bare.render();
-        const double time = seconds(start);
+        const double time = watch.elapsed();
         state.SetIterationTime(time);
         record("bare", name, points, time);
+        record("bare", std::string(name) + " cpu", points, watch.used());
     }
     bare.renderer->RemoveActor(pipeline.actor);
 }
@@ -408,8 +421,10 @@ void registerBenchmarks(const std::vector<int>& counts, int rounds) {
 }
 
 void printSummary(const std::vector<int>& counts) {
-    const char* measures[] = {"add", "glyph scale", "z scale", "memory"};
-    std::printf("\nSmallest figures (time in ms, memory: peak growth of the resident set in MB)\n");
+    const char* measures[] = {"add",         "glyph scale", "z scale", "add cpu", "glyph scale cpu",
+                              "z scale cpu", "memory"};
+    std::printf("\nSmallest figures (time in ms: wall clock, and processor time of all threads "
+                "(cpu); memory: peak growth of the resident set in MB)\n");
     std::printf("%-12s %10s %14s %14s %8s\n", "measure", "points", "program", "bare", "ratio");
     for (const char* measure : measures)
         for (int points : counts) {
