@@ -1,9 +1,19 @@
-// Adding a data set and drawing its glyphs for the first time, through the program (the Add
-// button's path: open panel, init, insertion, the layer switches, the view's draw) and, in the
-// same program and the same view, through the same toolkit pipeline built bare. The files are
-// binary legacy .vtk files of scattered points, written at start-up into a temporary folder.
+// What a user waits for with a large data set: adding it until the first frame shows its glyphs,
+// one change of the glyph scale, one change of the z scale (with its interpolation update), each
+// until the frame is drawn, and the peak memory of adding. Measured through the program (the Add
+// button's path: open panel, init, insertion, the layer switches, the view's draw) and through a
+// bare baseline written here: the file read, the z-scale transform, the glyphs drawn as
+// instances by vtkGlyph3DMapper with back-face culling, the interpolation, in a render window of
+// its own without multisampling, of the same size as the program's view (796 × 654).
 //
-// Needs a display: run under xvfb-run.
+// The files are binary legacy .vtk files of scattered points in 10 × 5 × 2 with values from 0.5
+// to 100, written at start-up into a temporary folder. After the runs the program's figures are
+// printed as ratios to the baseline's, at 10 000 and 100 000 points, and the growth of each
+// figure from 100 000 to 1 000 000 points against the tenfold growth of the point count.
+//
+// Needs a display: run under xvfb-run. Pass --points=10000,100000 to leave out the million, and
+// --rounds=n for n repetitions of each figure (by default 3 at 10 000 points, 2 at 100 000, 1 at
+// 1 000 000; the smallest figure counts).
 #include "BasicVTKView.h"
 #include "DataSet.h"
 #include "DocumentController.h"
@@ -14,23 +24,19 @@
 
 #include <vtkActor.h>
 #include <vtkCamera.h>
-#include <vtkCellArray.h>
-#include <vtkClipPolyData.h>
-#include <vtkClipVolume.h>
-#include <vtkDataSetMapper.h>
 #include <vtkFloatArray.h>
 #include <vtkGenericOpenGLRenderWindow.h>
-#include <vtkGlyph3D.h>
+#include <vtkGlyph3DMapper.h>
 #include <vtkLookupTable.h>
 #include <vtkMinimalStandardRandomSequence.h>
 #include <vtkNew.h>
-#include <vtkPlanes.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
-#include <vtkPolyDataMapper.h>
 #include <vtkPolyDataReader.h>
 #include <vtkPolyDataWriter.h>
+#include <vtkProperty.h>
+#include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkShepardMethod.h>
 #include <vtkSmartPointer.h>
@@ -49,14 +55,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <malloc.h>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
 
+const int viewWidth = 796;
+const int viewHeight = 654;
+
 std::map<int, QString> files; // points -> path
 
-// Scattered points in 100 × 100 × 10 with values from 1 to 100.
 QString writePoints(const QTemporaryDir& dir, int count) {
     vtkNew<vtkMinimalStandardRandomSequence> random;
     random->SetSeed(count);
@@ -64,14 +78,13 @@ QString writePoints(const QTemporaryDir& dir, int count) {
     vtkNew<vtkFloatArray> values;
     values->SetName("value");
     for (int i = 0; i < count; ++i) {
-        double p[3];
-        for (double& coordinate : p) {
-            coordinate = random->GetValue();
+        double r[4];
+        for (double& value : r) {
+            value = random->GetValue();
             random->Next();
         }
-        points->InsertNextPoint(100 * p[0], 100 * p[1], 10 * p[2]);
-        values->InsertNextValue(static_cast<float>(1 + 99 * random->GetValue()));
-        random->Next();
+        points->InsertNextPoint(10 * r[0], 5 * r[1], 2 * r[2]);
+        values->InsertNextValue(static_cast<float>(0.5 + 99.5 * r[3]));
     }
     vtkNew<vtkPolyData> data;
     data->SetPoints(points);
@@ -85,7 +98,67 @@ QString writePoints(const QTemporaryDir& dir, int count) {
     return path;
 }
 
-// One document window, opened once for all runs and closed before the application goes.
+// Resident memory of the process, in MB: now, and the peak since the last reset.
+double statusMegabytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, length, field) == 0)
+            return std::stod(line.substr(length + 1)) / 1024.0;
+    return 0;
+}
+
+// Starts a memory measurement: freed memory goes back to the system and the peak is reset.
+double startMemory() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusMegabytes("VmRSS");
+}
+
+double peakSince(double start) {
+    return statusMegabytes("VmHWM") - start;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Processor time of the whole process: every thread, the software rasteriser's included.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Wall-clock and processor time from construction. On a machine shared with other work the
+// processor time is the steadier measure of cost.
+struct Stopwatch {
+    Clock::time_point wall = Clock::now();
+    double processor = processSeconds();
+    double elapsed() const { return seconds(wall); }
+    double used() const { return processSeconds() - processor; }
+};
+
+// The smallest figure of each measurement, by path, measure and point count.
+std::map<std::string, std::map<std::string, std::map<int, double>>> figures;
+
+void record(const std::string& path, const std::string& measure, int points, double value) {
+    auto& slot = figures[path][measure];
+    const auto found = slot.find(points);
+    slot[points] = found == slot.end() ? value : std::min(found->second, value);
+}
+
+void setCamera(vtkRenderer* renderer) {
+    vtkCamera* camera = renderer->GetActiveCamera();
+    camera->SetFocalPoint(5, 2.5, 5);
+    camera->SetPosition(5, -17, 22);
+    camera->SetViewUp(0, 0, 1);
+}
+
+// One document window, opened once for all runs, its view at the measured size.
 struct Window {
     std::unique_ptr<platform::DocumentController> controller;
     MyDocument* document = nullptr;
@@ -110,180 +183,284 @@ struct Window {
         document = static_cast<MyDocument*>(controller->newDocument());
         view = document->leftVTKView;
         document->glyphColorEditor->loadBlueRed();
+        QWidget* top = view->window();
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 10000 &&
                !(view->getInteractor() && view->getInteractor()->GetInitialized() &&
-                 !view->needsDisplay()))
+                 !view->needsDisplay() && view->size() == QSize(viewWidth, viewHeight))) {
+            if (view->size() != QSize(viewWidth, viewHeight))
+                top->resize(top->size() + QSize(viewWidth, viewHeight) - view->size());
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-
-    vtkRenderer* renderer() const { return view->getRenderer(); }
-
-    // The same view of the points for every run.
-    void frame() const {
-        vtkCamera* camera = renderer()->GetActiveCamera();
-        camera->SetFocalPoint(50, 50, 25);
-        camera->SetPosition(50, -150, 150);
-        camera->SetViewUp(0, 0, 1);
+        }
+        std::fprintf(stderr, "program view %d x %d, multisamples %d\n", view->width(),
+                     view->height(), view->getVTKRenderWindow()->GetMultiSamples());
     }
 
     void finish() const { view->getVTKRenderWindow()->WaitForCompletion(); }
-};
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void BM_ProgramAddAndFirstDraw(benchmark::State& state) {
-    Window& window = Window::shared();
-    const QString path = files.at(static_cast<int>(state.range(0)));
-    auto previous = platform::OpenPanel::setRunner(
-        [path](const platform::OpenPanel&) { return QStringList{path}; });
-    auto* controller = window.document->dataSetController();
-    for (auto _ : state) {
-        window.frame();
-        const auto start = Clock::now();
-        controller->add();
-        DataSet* dataSet = window.document->dataSets()->back().get();
+    // Adds the file through the Add button's path and shows its glyphs.
+    DataSet* add(const QString& path) {
+        auto previous = platform::OpenPanel::setRunner(
+            [path](const platform::OpenPanel&) { return QStringList{path}; });
+        document->dataSetController()->add();
+        platform::OpenPanel::setRunner(previous);
+        DataSet* dataSet = document->dataSets()->back().get();
         dataSet->setVisible(true);
         dataSet->setGlyphVisible(true);
-        window.view->display();
-        window.finish();
-        state.SetIterationTime(seconds(start));
+        return dataSet;
+    }
 
-        controller->setSelectionIndexes({0});
-        controller->remove();
+    void removeAll() {
+        while (!document->dataSets()->empty()) {
+            document->dataSetController()->setSelectionIndexes({0});
+            document->dataSetController()->remove();
+        }
         QCoreApplication::processEvents();
     }
-    platform::OpenPanel::setRunner(previous);
-}
+};
 
-// What the program builds for one data set, with nothing of the program around it.
+// The baseline: the least the pictures need, drawn as instances in a window of its own.
+struct Bare {
+    vtkNew<vtkRenderWindow> window;
+    vtkNew<vtkRenderer> renderer;
+
+    static Bare& shared() {
+        static Bare bare;
+        return bare;
+    }
+
+    Bare() {
+        window->SetSize(viewWidth, viewHeight);
+        window->SetMultiSamples(0);
+        window->AddRenderer(renderer);
+        window->Render();
+    }
+
+    void render() {
+        renderer->ResetCameraClippingRange();
+        window->Render();
+        window->WaitForCompletion();
+    }
+};
+
 struct BarePipeline {
-    vtkSmartPointer<vtkActor> glyphActor, volumeActor, clippedGlyphActor, clippedVolumeActor;
+    vtkNew<vtkPolyDataReader> reader;
+    vtkNew<vtkTransform> scale;
+    vtkNew<vtkTransformFilter> transform;
+    vtkNew<vtkSphereSource> sphere;
+    vtkNew<vtkGlyph3DMapper> glyphs;
+    vtkNew<vtkActor> actor;
+    vtkNew<vtkShepardMethod> shepard;
 
-    explicit BarePipeline(const QString& path, vtkLookupTable* table) {
-        vtkNew<vtkPolyDataReader> reader;
+    explicit BarePipeline(const QString& path) {
         reader->SetFileName(QFile::encodeName(path).constData());
         reader->Update();
         double range[2];
         reader->GetOutput()->GetScalarRange(range);
-
-        vtkNew<vtkTransform> scale;
-        vtkNew<vtkTransformFilter> transformFilter;
-        transformFilter->SetInputConnection(reader->GetOutputPort());
-        transformFilter->SetTransform(scale);
-        vtkNew<vtkSphereSource> sphere;
-        vtkNew<vtkGlyph3D> glyph;
-        glyph->SetInputConnection(transformFilter->GetOutputPort());
-        glyph->SetSourceConnection(0, sphere->GetOutputPort());
-        glyph->SetScaleFactor(1.0);
-        glyph->SetColorMode(VTK_COLOR_BY_SCALAR);
-        vtkNew<vtkPolyDataMapper> glyphMapper;
-        glyphMapper->SetInputConnection(glyph->GetOutputPort());
-        glyphActor = actor(glyphMapper, table, range);
-
-        vtkNew<vtkShepardMethod> shepard;
-        shepard->SetInputConnection(transformFilter->GetOutputPort());
-        shepard->SetSampleDimensions(30, 38, 6);
-        transformFilter->Update();
-        shepard->SetModelBounds(transformFilter->GetOutput()->GetBounds());
-        vtkNew<vtkDataSetMapper> volumeMapper;
-        volumeMapper->SetInputConnection(shepard->GetOutputPort());
-        volumeActor = actor(volumeMapper, table, range);
-
-        vtkNew<vtkPlanes> planes;
-        glyph->Update();
-        planes->SetBounds(glyph->GetOutput()->GetBounds());
-        vtkNew<vtkClipPolyData> glyphClipper;
-        glyphClipper->SetInputConnection(glyph->GetOutputPort());
-        glyphClipper->SetClipFunction(planes);
-        glyphClipper->InsideOutOn();
-        vtkNew<vtkDataSetMapper> clippedGlyphMapper;
-        clippedGlyphMapper->SetInputConnection(glyphClipper->GetOutputPort());
-        clippedGlyphActor = actor(clippedGlyphMapper, table, range);
-        vtkNew<vtkClipVolume> volumeClipper;
-        volumeClipper->SetInputConnection(shepard->GetOutputPort());
-        volumeClipper->SetClipFunction(planes);
-        volumeClipper->InsideOutOn();
-        vtkNew<vtkDataSetMapper> clippedVolumeMapper;
-        clippedVolumeMapper->SetInputConnection(volumeClipper->GetOutputPort());
-        clippedVolumeActor = actor(clippedVolumeMapper, table, range);
-
-        // The defaults: a new sphere, z scale 5 with the grid refitted, glyph scale 0.2.
-        vtkNew<vtkSphereSource> defaultSphere;
-        glyph->SetSourceConnection(0, defaultSphere->GetOutputPort());
-        scale->Identity();
         scale->Scale(1, 1, 5);
+        transform->SetInputConnection(reader->GetOutputPort());
+        transform->SetTransform(scale);
+        glyphs->SetInputConnection(transform->GetOutputPort());
+        glyphs->SetSourceConnection(sphere->GetOutputPort());
+        glyphs->SetScaleArray(vtkDataSetAttributes::SCALARS);
+        glyphs->SetScaleModeToScaleByMagnitude();
+        glyphs->SetScaleFactor(0.2);
+        glyphs->SetLookupTable(LookupTableEditor::instance()->colorTable());
+        glyphs->SetScalarRange(range);
+        actor->SetMapper(glyphs);
+        actor->GetProperty()->BackfaceCullingOn();
+        shepard->SetInputConnection(transform->GetOutputPort());
+        shepard->SetSampleDimensions(30, 38, 6);
+        setZScale(5);
+    }
+
+    void setZScale(double z) {
+        scale->Identity();
+        scale->Scale(1, 1, z);
+        transform->Update();
+        shepard->SetModelBounds(transform->GetOutput()->GetBounds());
         shepard->Update();
-        shepard->SetModelBounds(vtkDataSet::SafeDownCast(shepard->GetInput())->GetBounds());
-        glyph->SetScaleFactor(0.2f);
-    }
-
-    static vtkSmartPointer<vtkActor> actor(vtkMapper* mapper, vtkLookupTable* table,
-                                           const double range[2]) {
-        mapper->ScalarVisibilityOn();
-        mapper->SetLookupTable(table);
-        mapper->SetScalarRange(range);
-        auto actor = vtkSmartPointer<vtkActor>::New();
-        actor->SetMapper(mapper);
-        actor->VisibilityOff();
-        return actor;
-    }
-
-    std::vector<vtkActor*> actors() const {
-        return {glyphActor, volumeActor, clippedVolumeActor, clippedGlyphActor};
     }
 };
 
-void BM_BareAddAndFirstDraw(benchmark::State& state) {
-    Window& window = Window::shared();
-    const QString path = files.at(static_cast<int>(state.range(0)));
-    vtkLookupTable* table = LookupTableEditor::instance()->colorTable();
-    vtkRenderer* renderer = window.renderer();
-    for (auto _ : state) {
-        window.frame();
-        const auto start = Clock::now();
-        BarePipeline pipeline(path, table);
-        for (vtkActor* actor : pipeline.actors())
-            renderer->AddActor(actor);
-        pipeline.glyphActor->VisibilityOn();
-        renderer->ResetCameraClippingRange();
-        window.view->getVTKRenderWindow()->Render();
-        window.finish();
-        state.SetIterationTime(seconds(start));
+int pointsOf(const benchmark::State& state) {
+    return static_cast<int>(state.range(0));
+}
 
-        for (vtkActor* actor : pipeline.actors())
-            renderer->RemoveActor(actor);
-        QCoreApplication::processEvents();
+void BM_ProgramAdd(benchmark::State& state) {
+    Window& window = Window::shared();
+    const int points = pointsOf(state);
+    for (auto _ : state) {
+        setCamera(window.view->getRenderer());
+        const double memory = startMemory();
+        const Stopwatch watch;
+        window.add(files.at(points));
+        window.view->display();
+        window.finish();
+        const double time = watch.elapsed();
+        state.SetIterationTime(time);
+        const double peak = peakSince(memory);
+        state.counters["peak_MB"] = peak;
+        record("program", "add", points, time);
+        record("program", std::string("add") + " cpu", points, watch.used());
+        record("program", "memory", points, peak);
+        window.removeAll();
     }
 }
 
-// One iteration is one data set added and drawn. The smallest time of the repetitions is the
-// figure least disturbed by whatever else runs on the machine; the runs of both kinds are
-// interleaved at random.
-void registerBenchmarks() {
-    for (const auto& [points, repetitions] : {std::pair<int, int>{10000, 15}, {100000, 5}}) {
-        for (const auto& [name, function] :
-             {std::pair<const char*, void (*)(benchmark::State&)>{"AddAndFirstDraw/program",
-                                                                  BM_ProgramAddAndFirstDraw},
-              {"AddAndFirstDraw/bare", BM_BareAddAndFirstDraw}}) {
+void BM_BareAdd(benchmark::State& state) {
+    Bare& bare = Bare::shared();
+    const int points = pointsOf(state);
+    for (auto _ : state) {
+        setCamera(bare.renderer);
+        const double memory = startMemory();
+        const Stopwatch watch;
+        {
+            BarePipeline pipeline(files.at(points));
+            bare.renderer->AddActor(pipeline.actor);
+            bare.render();
+            const double time = watch.elapsed();
+            state.SetIterationTime(time);
+            const double peak = peakSince(memory);
+            state.counters["peak_MB"] = peak;
+            record("bare", "add", points, time);
+            record("bare", std::string("add") + " cpu", points, watch.used());
+            record("bare", "memory", points, peak);
+            bare.renderer->RemoveActor(pipeline.actor);
+        }
+    }
+}
+
+// A change, then the frame that shows it, on a data set already drawn once.
+template <class Change>
+void programChange(benchmark::State& state, const char* name, Change change) {
+    Window& window = Window::shared();
+    const int points = pointsOf(state);
+    setCamera(window.view->getRenderer());
+    DataSet* dataSet = window.add(files.at(points));
+    window.view->display();
+    window.finish();
+    int round = 0;
+    for (auto _ : state) {
+        const Stopwatch watch;
+        change(dataSet, ++round % 2);
+        window.view->display();
+        window.finish();
+        const double time = watch.elapsed();
+        state.SetIterationTime(time);
+        record("program", name, points, time);
+        record("program", std::string(name) + " cpu", points, watch.used());
+    }
+    window.removeAll();
+}
+
+template <class Change> void bareChange(benchmark::State& state, const char* name, Change change) {
+    Bare& bare = Bare::shared();
+    const int points = pointsOf(state);
+    setCamera(bare.renderer);
+    BarePipeline pipeline(files.at(points));
+    bare.renderer->AddActor(pipeline.actor);
+    bare.render();
+    int round = 0;
+    for (auto _ : state) {
+        const Stopwatch watch;
+        change(pipeline, ++round % 2);
+        bare.render();
+        const double time = watch.elapsed();
+        state.SetIterationTime(time);
+        record("bare", name, points, time);
+        record("bare", std::string(name) + " cpu", points, watch.used());
+    }
+    bare.renderer->RemoveActor(pipeline.actor);
+}
+
+void BM_ProgramGlyphScale(benchmark::State& state) {
+    programChange(state, "glyph scale",
+                  [](DataSet* d, int odd) { d->setGlyphScale(odd ? 0.3f : 0.2f); });
+}
+
+void BM_BareGlyphScale(benchmark::State& state) {
+    bareChange(state, "glyph scale",
+               [](BarePipeline& p, int odd) { p.glyphs->SetScaleFactor(odd ? 0.3 : 0.2); });
+}
+
+void BM_ProgramZScale(benchmark::State& state) {
+    programChange(state, "z scale", [](DataSet* d, int odd) { d->setZScale(odd ? 4.0f : 5.0f); });
+}
+
+void BM_BareZScale(benchmark::State& state) {
+    bareChange(state, "z scale", [](BarePipeline& p, int odd) { p.setZScale(odd ? 4 : 5); });
+}
+
+void registerBenchmarks(const std::vector<int>& counts, int rounds) {
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> benchmarks[] = {
+        {"add/program", BM_ProgramAdd},
+        {"add/bare", BM_BareAdd},
+        {"glyph_scale/program", BM_ProgramGlyphScale},
+        {"glyph_scale/bare", BM_BareGlyphScale},
+        {"z_scale/program", BM_ProgramZScale},
+        {"z_scale/bare", BM_BareZScale},
+    };
+    for (int points : counts) {
+        const int repetitions = rounds > 0         ? rounds
+                                : points <= 10000  ? 3
+                                : points <= 100000 ? 2
+                                                   : 1;
+        for (const auto& [name, function] : benchmarks) {
             benchmark::RegisterBenchmark(name, function)
                 ->Arg(points)
                 ->Iterations(1)
                 ->Repetitions(repetitions)
-                ->ComputeStatistics("min",
-                                    [](const std::vector<double>& v) {
-                                        return *std::min_element(v.begin(), v.end());
-                                    })
                 ->ReportAggregatesOnly(true)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
     }
+}
+
+void printSummary(const std::vector<int>& counts) {
+    const char* measures[] = {"add",         "glyph scale", "z scale", "add cpu", "glyph scale cpu",
+                              "z scale cpu", "memory"};
+    std::printf("\nSmallest figures (time in ms: wall clock, and processor time of all threads "
+                "(cpu); memory: peak growth of the resident set in MB)\n");
+    std::printf("%-12s %10s %14s %14s %8s\n", "measure", "points", "program", "bare", "ratio");
+    for (const char* measure : measures)
+        for (int points : counts) {
+            const double program = figures["program"][measure][points];
+            const double bare = figures["bare"][measure][points];
+            const double scale = std::strcmp(measure, "memory") == 0 ? 1 : 1000;
+            std::printf("%-12s %10d %14.1f %14.1f %8.2f\n", measure, points, program * scale,
+                        bare * scale, bare > 0 ? program / bare : 0.0);
+        }
+    if (std::find(counts.begin(), counts.end(), 100000) != counts.end() &&
+        std::find(counts.begin(), counts.end(), 1000000) != counts.end()) {
+        std::printf("\nGrowth from 100 000 to 1 000 000 points (the point count grows 10x)\n");
+        for (const char* measure : measures)
+            for (const char* path : {"program", "bare"}) {
+                const double small = figures[path][measure][100000];
+                const double large = figures[path][measure][1000000];
+                std::printf("%-12s %-8s %8.2fx\n", measure, path, small > 0 ? large / small : 0);
+            }
+    }
+}
+
+// Takes the option `--name=a,b,...` out of the arguments: its numbers, or none.
+std::vector<int> takeOption(std::vector<char*>& arguments, const std::string& name) {
+    const std::string prefix = "--" + name + "=";
+    std::vector<int> values;
+    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+        const std::string argument = *it;
+        if (argument.rfind(prefix, 0) != 0)
+            continue;
+        for (const QString& value :
+             QString::fromStdString(argument.substr(prefix.size())).split(','))
+            values.push_back(value.toInt());
+        arguments.erase(it);
+        break;
+    }
+    return values;
 }
 
 } // namespace
@@ -293,17 +470,24 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     platform::ToolkitOutputWindow::install();
     std::vector<char*> arguments(argv, argv + argc);
+    std::vector<int> counts = takeOption(arguments, "points");
+    if (counts.empty())
+        counts = {10000, 100000, 1000000};
+    const std::vector<int> rounds = takeOption(arguments, "rounds");
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     arguments.insert(arguments.begin() + 1, interleave);
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
 
     QTemporaryDir dir;
-    for (int points : {10000, 100000})
+    for (int points : counts)
         files[points] = writePoints(dir, points);
-    registerBenchmarks();
+    Window::shared();
+    Bare::shared();
+    registerBenchmarks(counts, rounds.empty() ? 0 : rounds.front());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printSummary(counts);
     Window::instance().reset();
     return 0;
 }

@@ -23,6 +23,10 @@ void BasicVTKView::initializeVTKSupport() {
     auto newRenderer = vtkSmartPointer<vtkRenderer>::New();
     auto window = vtkSmartPointer<vtkGenericOpenGLRenderWindow>::New();
     auto newInteractor = vtkSmartPointer<QVTKInteractor>::New();
+    // Multisampling multiplies the fragment work of every draw (on a software rasteriser, the
+    // whole cost of a frame); a screen-space pass smooths the edges instead.
+    window->SetMultiSamples(0);
+    newRenderer->UseFXAAOn();
     window->AddRenderer(newRenderer);
     newInteractor->SetRenderWindow(window);
     setVTKRenderWindow(window);

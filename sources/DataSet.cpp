@@ -1,19 +1,25 @@
 #include "DataSet.h"
 
 #include "DocumentController.h"
+#include "GlyphBounds.h"
+#include "InstancedGlyphMapper.h"
 #include "Log.h"
 #include "LookupTableEditor.h"
 #include "OpenPanel.h"
 #include "ReadGuard.h"
+#include "ShepardInterpolation.h"
+#include "VolumeClip.h"
 
 #include <vtkClipPolyData.h>
-#include <vtkClipVolume.h>
 #include <vtkCubeSource.h>
+#include <vtkDataArray.h>
 #include <vtkDataSetMapper.h>
 #include <vtkLookupTable.h>
+#include <vtkPointData.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkPolyDataReader.h>
+#include <vtkProperty.h>
 #include <vtkSphereSource.h>
 #include <vtkTransformFilter.h>
 #include <vtkTrivialProducer.h>
@@ -99,6 +105,8 @@ void DataSet::buildPipeline(vtkAlgorithm* source) {
     auto transformFilter = vtkSmartPointer<vtkTransformFilter>::New();
     transformFilter->SetInputConnection(source->GetOutputPort(0));
     transformFilter->SetTransform(scale_);
+    transformFilter->Update();
+    vtkDataSet* points = transformFilter->GetOutput();
 
     auto sphere = vtkSmartPointer<vtkSphereSource>::New();
     glyph_ = vtkSmartPointer<vtkGlyph3D>::New();
@@ -107,16 +115,28 @@ void DataSet::buildPipeline(vtkAlgorithm* source) {
     glyph_->SetScaleFactor(1.0);
     glyph_->SetColorMode(VTK_COLOR_BY_SCALAR);
 
-    auto glyphMapper = vtkSmartPointer<vtkPolyDataMapper>::New();
-    glyphMapper->SetInputConnection(glyph_->GetOutputPort(0));
+    // The unclipped glyphs are drawn as instances of one shape where that gives the filter's
+    // picture; otherwise from the filter's output.
+    vtkSmartPointer<vtkMapper> glyphMapper;
+    if (instancedGlyphsFit(points)) {
+        instancedGlyphs_ = vtkSmartPointer<InstancedGlyphMapper>::New();
+        instancedGlyphs_->SetInputConnection(transformFilter->GetOutputPort(0));
+        instancedGlyphs_->SetSourceConnection(0, sphere->GetOutputPort(0));
+        instancedGlyphs_->SetScaleFactor(1.0);
+        glyphMapper = instancedGlyphs_;
+    } else {
+        auto filterMapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+        filterMapper->SetInputConnection(glyph_->GetOutputPort(0));
+        glyphMapper = filterMapper;
+    }
     colourByScalars(glyphMapper, colorTable_, scalarRange);
     glyphActor_ = hiddenActor(glyphMapper);
+    cullHiddenGlyphFaces();
 
-    shepard_ = vtkSmartPointer<vtkShepardMethod>::New();
+    shepard_ = vtkSmartPointer<ShepardInterpolation>::New();
     shepard_->SetInputConnection(transformFilter->GetOutputPort(0));
     shepard_->SetSampleDimensions(30, 38, 6);
-    transformFilter->Update();
-    shepard_->SetModelBounds(transformFilter->GetOutput()->GetBounds());
+    shepard_->SetModelBounds(points->GetBounds());
 
     auto volumeMapper = vtkSmartPointer<vtkDataSetMapper>::New();
     volumeMapper->SetInputConnection(shepard_->GetOutputPort(0));
@@ -125,8 +145,15 @@ void DataSet::buildPipeline(vtkAlgorithm* source) {
 
     // The clip planes bound the glyphs as they are now: z scale 1, scale factor 1, spheres.
     planes_ = vtkSmartPointer<vtkPlanes>::New();
-    glyph_->Update();
-    planes_->SetBounds(glyph_->GetOutput()->GetBounds());
+    double glyphBounds[6];
+    if (GlyphBounds::exact(points)) {
+        sphere->Update();
+        GlyphBounds::compute(points, sphere->GetOutput(), 1.0, glyphBounds);
+    } else {
+        glyph_->Update();
+        glyph_->GetOutput()->GetBounds(glyphBounds);
+    }
+    planes_->SetBounds(glyphBounds);
 
     auto glyphClipper = vtkSmartPointer<vtkClipPolyData>::New();
     glyphClipper->SetInputConnection(glyph_->GetOutputPort(0));
@@ -137,7 +164,7 @@ void DataSet::buildPipeline(vtkAlgorithm* source) {
     colourByScalars(clippedGlyphMapper, colorTable_, scalarRange);
     clippedGlyphActor_ = hiddenActor(clippedGlyphMapper);
 
-    auto volumeClipper = vtkSmartPointer<vtkClipVolume>::New();
+    auto volumeClipper = vtkSmartPointer<VolumeClip>::New();
     volumeClipper->SetInputConnection(shepard_->GetOutputPort(0));
     volumeClipper->SetClipFunction(planes_);
     volumeClipper->InsideOutOn();
@@ -145,6 +172,22 @@ void DataSet::buildPipeline(vtkAlgorithm* source) {
     clippedVolumeMapper->SetInputConnection(volumeClipper->GetOutputPort(0));
     colourByScalars(clippedVolumeMapper, colorTable_, scalarRange);
     clippedVolumeActor_ = hiddenActor(clippedVolumeMapper);
+}
+
+bool DataSet::instancedGlyphsFit(vtkDataSet* points) {
+    if (!GlyphBounds::exact(points))
+        return false;
+    // The instances are scaled by the magnitude of the value, the filter's glyphs by the value
+    // itself (a negative one turns a glyph inside out): the same only for one component that
+    // is nowhere negative.
+    vtkDataArray* scalars = points->GetPointData()->GetScalars();
+    return !scalars || (scalars->GetNumberOfComponents() == 1 && scalars->GetRange(0)[0] >= 0.0);
+}
+
+void DataSet::cullHiddenGlyphFaces() {
+    // Closed shapes, seen from outside: their faces turned away are always hidden behind the
+    // near ones, unless a negative factor turns every glyph inside out.
+    glyphActor_->GetProperty()->SetBackfaceCulling(instancedGlyphs_ && glyphScale_ >= 0.0f);
 }
 
 void DataSet::setGlyphSource(const QString& glyphSource) {
@@ -156,8 +199,11 @@ void DataSet::setGlyphSource(const QString& glyphSource) {
         source = vtkSmartPointer<vtkSphereSource>::New();
     else if (glyphSource_ == QLatin1String("Cube"))
         source = vtkSmartPointer<vtkCubeSource>::New();
-    if (source)
+    if (source) {
         glyph_->SetSourceConnection(0, source->GetOutputPort(0));
+        if (instancedGlyphs_)
+            instancedGlyphs_->SetSourceConnection(0, source->GetOutputPort(0));
+    }
     platform::requestRedisplay();
     emit glyphSourceChanged();
 }
@@ -165,6 +211,9 @@ void DataSet::setGlyphSource(const QString& glyphSource) {
 void DataSet::setGlyphScale(float glyphScale) {
     glyphScale_ = glyphScale;
     glyph_->SetScaleFactor(static_cast<double>(glyphScale));
+    if (instancedGlyphs_)
+        instancedGlyphs_->SetScaleFactor(static_cast<double>(glyphScale));
+    cullHiddenGlyphFaces();
     platform::requestRedisplay();
     emit glyphScaleChanged();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InstancedGlyphMapper.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,6 +12,7 @@
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
 
+class vtkDataSet;
 class vtkLookupTable;
 
 // One loaded .vtk file of scattered points with scalar values, and the toolkit pipeline that
@@ -106,6 +109,9 @@ private:
     static vtkSmartPointer<vtkAlgorithm> readFile(const QString& path);
     // The transform, both layers and their clipped copies, fed by `source`, all actors hidden.
     void buildPipeline(vtkAlgorithm* source);
+    // Whether instances of one shape draw these points as the glyph filter would.
+    static bool instancedGlyphsFit(vtkDataSet* points);
+    void cullHiddenGlyphFaces();
 
     bool visible_ = false;
     bool glyphVisible_ = false;
@@ -121,6 +127,9 @@ private:
     vtkSmartPointer<vtkGlyph3D> glyph_;
     vtkSmartPointer<vtkShepardMethod> shepard_;
     vtkSmartPointer<vtkActor> glyphActor_;
+    // The unclipped glyph layer's mapper when it draws instances; null when it draws the
+    // filter's output.
+    vtkSmartPointer<InstancedGlyphMapper> instancedGlyphs_;
     vtkSmartPointer<vtkActor> volumeActor_;
     vtkSmartPointer<vtkPlanes> planes_;
     vtkSmartPointer<vtkActor> clippedGlyphActor_;
