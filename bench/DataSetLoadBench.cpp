@@ -15,26 +15,22 @@
 // --rounds=n for n repetitions of each figure (by default 3 at 10 000 points, 2 at 100 000, 1 at
 // 1 000 000; the smallest figure counts).
 #include "BasicVTKView.h"
+#include "BenchWindow.h"
 #include "DataSet.h"
-#include "DocumentController.h"
 #include "LookupTableEditor.h"
 #include "MyDocument.h"
-#include "OpenPanel.h"
+#include "ScatterFile.h"
 #include "ToolkitOutputWindow.h"
 
 #include <vtkActor.h>
 #include <vtkCamera.h>
-#include <vtkFloatArray.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkGlyph3DMapper.h>
 #include <vtkLookupTable.h>
-#include <vtkMinimalStandardRandomSequence.h>
 #include <vtkNew.h>
 #include <vtkPointData.h>
-#include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataReader.h>
-#include <vtkPolyDataWriter.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
@@ -70,33 +66,6 @@ const int viewWidth = 796;
 const int viewHeight = 654;
 
 std::map<int, QString> files; // points -> path
-
-QString writePoints(const QTemporaryDir& dir, int count) {
-    vtkNew<vtkMinimalStandardRandomSequence> random;
-    random->SetSeed(count);
-    vtkNew<vtkPoints> points;
-    vtkNew<vtkFloatArray> values;
-    values->SetName("value");
-    for (int i = 0; i < count; ++i) {
-        double r[4];
-        for (double& value : r) {
-            value = random->GetValue();
-            random->Next();
-        }
-        points->InsertNextPoint(10 * r[0], 5 * r[1], 2 * r[2]);
-        values->InsertNextValue(static_cast<float>(0.5 + 99.5 * r[3]));
-    }
-    vtkNew<vtkPolyData> data;
-    data->SetPoints(points);
-    data->GetPointData()->SetScalars(values);
-    vtkNew<vtkPolyDataWriter> writer;
-    writer->SetInputData(data);
-    writer->SetFileTypeToBinary();
-    const QString path = dir.filePath(QStringLiteral("points-%1.vtk").arg(count));
-    writer->SetFileName(QFile::encodeName(path).constData());
-    writer->Write();
-    return path;
-}
 
 // Resident memory of the process, in MB: now, and the peak since the last reset.
 double statusMegabytes(const char* field) {
@@ -159,11 +128,7 @@ void setCamera(vtkRenderer* renderer) {
 }
 
 // One document window, opened once for all runs, its view at the measured size.
-struct Window {
-    std::unique_ptr<platform::DocumentController> controller;
-    MyDocument* document = nullptr;
-    BasicVTKView* view = nullptr;
-
+struct Window : BenchWindow {
     static std::unique_ptr<Window>& instance() {
         static std::unique_ptr<Window> window;
         return window;
@@ -177,12 +142,6 @@ struct Window {
     }
 
     Window() {
-        controller = std::make_unique<platform::DocumentController>(
-            [] { return std::make_unique<MyDocument>(); });
-        controller->registerInterface(QStringLiteral("MyDocument"), &MyDocument::loadInterface);
-        document = static_cast<MyDocument*>(controller->newDocument());
-        view = document->leftVTKView;
-        document->glyphColorEditor->loadBlueRed();
         QWidget* top = view->window();
         QElapsedTimer timer;
         timer.start();
@@ -195,20 +154,6 @@ struct Window {
         }
         std::fprintf(stderr, "program view %d x %d, multisamples %d\n", view->width(),
                      view->height(), view->getVTKRenderWindow()->GetMultiSamples());
-    }
-
-    void finish() const { view->getVTKRenderWindow()->WaitForCompletion(); }
-
-    // Adds the file through the Add button's path and shows its glyphs.
-    DataSet* add(const QString& path) {
-        auto previous = platform::OpenPanel::setRunner(
-            [path](const platform::OpenPanel&) { return QStringList{path}; });
-        document->dataSetController()->add();
-        platform::OpenPanel::setRunner(previous);
-        DataSet* dataSet = document->dataSets()->back().get();
-        dataSet->setVisible(true);
-        dataSet->setGlyphVisible(true);
-        return dataSet;
     }
 
     void removeAll() {
@@ -481,7 +426,9 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     for (int points : counts)
-        files[points] = writePoints(dir, points);
+        files[points] =
+            scatterfile::writeScatterFile(dir.filePath(QStringLiteral("points-%1.vtk").arg(points)),
+                                          points, {10, 5, 2}, {0, 0, 0}, 0.5, 100);
     Window::shared();
     Bare::shared();
     registerBenchmarks(counts, rounds.empty() ? 0 : rounds.front());

@@ -7,28 +7,19 @@
 //
 // Needs a display: run under xvfb-run.
 #include "BasicVTKView.h"
-#include "DataSet.h"
-#include "DocumentController.h"
+#include "BenchWindow.h"
 #include "LinearFog.h"
-#include "LookupTableEditor.h"
 #include "MyDocument.h"
-#include "OpenPanel.h"
+#include "ScatterFile.h"
 #include "ToolkitOutputWindow.h"
 
 #include <vtkCamera.h>
-#include <vtkFloatArray.h>
 #include <vtkGenericOpenGLRenderWindow.h>
-#include <vtkMinimalStandardRandomSequence.h>
 #include <vtkNew.h>
-#include <vtkPointData.h>
-#include <vtkPoints.h>
-#include <vtkPolyData.h>
-#include <vtkPolyDataWriter.h>
 #include <vtkRenderer.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QVTKOpenGLNativeWidget.h>
@@ -44,41 +35,8 @@ namespace {
 
 constexpr int pointCount = 10000;
 
-// Scattered points in 100 × 100 × 10 with values from 1 to 100.
-QString writePoints(const QTemporaryDir& dir) {
-    vtkNew<vtkMinimalStandardRandomSequence> random;
-    random->SetSeed(pointCount);
-    vtkNew<vtkPoints> points;
-    vtkNew<vtkFloatArray> values;
-    values->SetName("value");
-    for (int i = 0; i < pointCount; ++i) {
-        double p[3];
-        for (double& coordinate : p) {
-            coordinate = random->GetValue();
-            random->Next();
-        }
-        points->InsertNextPoint(100 * p[0], 100 * p[1], 10 * p[2]);
-        values->InsertNextValue(static_cast<float>(1 + 99 * random->GetValue()));
-        random->Next();
-    }
-    vtkNew<vtkPolyData> data;
-    data->SetPoints(points);
-    data->GetPointData()->SetScalars(values);
-    vtkNew<vtkPolyDataWriter> writer;
-    writer->SetInputData(data);
-    writer->SetFileTypeToBinary();
-    const QString path = dir.filePath(QStringLiteral("points.vtk"));
-    writer->SetFileName(QFile::encodeName(path).constData());
-    writer->Write();
-    return path;
-}
-
 // One document window with the data set, opened once for all runs.
-struct Scene {
-    std::unique_ptr<platform::DocumentController> controller;
-    MyDocument* document = nullptr;
-    BasicVTKView* view = nullptr;
-
+struct Scene : BenchWindow {
     static std::unique_ptr<Scene>& instance() {
         static std::unique_ptr<Scene> scene;
         return scene;
@@ -97,22 +55,9 @@ struct Scene {
     }
 
     Scene() {
-        controller = std::make_unique<platform::DocumentController>(
-            [] { return std::make_unique<MyDocument>(); });
-        controller->registerInterface(QStringLiteral("MyDocument"), &MyDocument::loadInterface);
-        document = static_cast<MyDocument*>(controller->newDocument());
-        view = document->leftVTKView;
-        document->glyphColorEditor->loadBlueRed();
         waitForTheFirstDraw();
 
-        const QString file = path();
-        auto previous = platform::OpenPanel::setRunner(
-            [file](const platform::OpenPanel&) { return QStringList{file}; });
-        document->dataSetController()->add();
-        platform::OpenPanel::setRunner(previous);
-        DataSet* dataSet = document->dataSets()->back().get();
-        dataSet->setVisible(true);
-        dataSet->setGlyphVisible(true);
+        add(path());
         document->setClippingBox(true);
 
         vtkCamera* camera = renderer()->GetActiveCamera();
@@ -140,8 +85,6 @@ struct Scene {
         view->display();
         finish();
     }
-
-    void finish() const { view->getVTKRenderWindow()->WaitForCompletion(); }
 };
 
 using Clock = std::chrono::steady_clock;
@@ -219,7 +162,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, arguments.data());
 
     QTemporaryDir dir;
-    Scene::path() = writePoints(dir);
+    // Scattered points in 100 × 100 × 10 with values from 1 to 100.
+    Scene::path() = scatterfile::writeScatterFile(dir.filePath(QStringLiteral("points.vtk")),
+                                                  pointCount, {100, 100, 10}, {0, 0, 0}, 1, 100);
     registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,25 +7,22 @@
 #include "DocumentController.h"
 #include "LookupTableEditor.h"
 #include "MyDocument.h"
+#include "ScatterFile.h"
 #include "TestSupport.h"
 #include "ui_MyDocument.h"
 
 #include <vtkActor.h>
 #include <vtkCamera.h>
 #include <vtkCubeSource.h>
-#include <vtkFloatArray.h>
 #include <vtkGlyph3D.h>
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
-#include <vtkMinimalStandardRandomSequence.h>
 #include <vtkNew.h>
 #include <vtkPlanes.h>
 #include <vtkPointData.h>
-#include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkPolyDataReader.h>
-#include <vtkPolyDataWriter.h>
 #include <vtkRenderer.h>
 #include <vtkShepardMethod.h>
 #include <vtkSphereSource.h>
@@ -50,31 +47,8 @@ namespace {
 // legacy file.
 QString writeScatter(const QTemporaryDir& dir, const QString& name, int count, double low,
                      double high, const std::function<double(int, double)>& value = nullptr) {
-    vtkNew<vtkMinimalStandardRandomSequence> random;
-    random->SetSeed(count);
-    vtkNew<vtkPoints> points;
-    vtkNew<vtkFloatArray> values;
-    values->SetName("value");
-    for (int i = 0; i < count; ++i) {
-        double p[4];
-        for (double& r : p) {
-            r = random->GetValue();
-            random->Next();
-        }
-        points->InsertNextPoint(10 * p[0] - 0.3, 5 * p[1] + 0.1, 2 * p[2] - 0.7);
-        const double v = low + (high - low) * p[3];
-        values->InsertNextValue(static_cast<float>(value ? value(i, v) : v));
-    }
-    vtkNew<vtkPolyData> data;
-    data->SetPoints(points);
-    data->GetPointData()->SetScalars(values);
-    vtkNew<vtkPolyDataWriter> writer;
-    writer->SetInputData(data);
-    writer->SetFileTypeToBinary();
-    const QString path = dir.filePath(name);
-    writer->SetFileName(QFile::encodeName(path).constData());
-    writer->Write();
-    return path;
+    return scatterfile::writeScatterFile(dir.filePath(name), count, {10, 5, 2}, {-0.3, 0.1, -0.7},
+                                         low, high, value);
 }
 
 vtkSmartPointer<vtkPolyDataAlgorithm> shape(const QString& name) {
