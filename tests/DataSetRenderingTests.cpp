@@ -29,19 +29,9 @@ struct Vec {
 };
 
 // A window with the blue-to-red colour table, and data sets added through its Add button.
-class Scene {
+class Scene : public DocumentScene {
 public:
-    Scene()
-        : controller(makeDocumentController()), document(openDocumentWindow(*controller)),
-          view(document->leftVTKView), renderer(view->getRenderer()) {
-        document->glyphColorEditor->loadBlueRed();
-    }
-
-    DataSet* add(const QString& fixture) {
-        ScriptedOpenPanel panel({dataPath(fixture)});
-        QTest::mouseClick(document->interface()->addDataSetButton, Qt::LeftButton);
-        return document->dataSets()->back().get();
-    }
+    DataSet* add(const QString& fixture) { return DocumentScene::add(dataPath(fixture)); }
 
     // Parallel projection, looking along `direction` at `centre`, `halfHeight` world units
     // from the centre to the top edge of the view.
@@ -71,11 +61,6 @@ public:
             << ", " << y << "), outside the image";
         return image.pixelColor(x, y);
     }
-
-    std::unique_ptr<platform::DocumentController> controller;
-    MyDocument* document;
-    BasicVTKView* view;
-    vtkRenderer* renderer;
 };
 
 vtkLookupTable* sharedTable() {

@@ -3,8 +3,16 @@
 // Helpers for the data set tests: a scripted open panel, loading a data set from a fixture, and
 // reading what a call writes to standard error.
 
+#include "BasicVTKView.h"
 #include "DataSet.h"
+#include "DocumentController.h"
+#include "LookupTableEditor.h"
+#include "MyDocument.h"
 #include "OpenPanel.h"
+#include "TestSupport.h"
+#include "ui_MyDocument.h"
+
+#include <QTest>
 
 #include <QByteArray>
 #include <QFile>
@@ -58,6 +66,28 @@ inline std::shared_ptr<DataSet> loadDataSet(const QString& path) {
 }
 
 // Runs `action` and returns what it wrote to standard error.
+// A document window with the blue-to-red colour table, and data sets added through its Add
+// button.
+class DocumentScene {
+public:
+    DocumentScene()
+        : controller(makeDocumentController()), document(openDocumentWindow(*controller)),
+          view(document->leftVTKView), renderer(view->getRenderer()) {
+        document->glyphColorEditor->loadBlueRed();
+    }
+
+    DataSet* add(const QString& path) {
+        ScriptedOpenPanel panel({path});
+        QTest::mouseClick(document->interface()->addDataSetButton, Qt::LeftButton);
+        return document->dataSets()->back().get();
+    }
+
+    std::unique_ptr<platform::DocumentController> controller;
+    MyDocument* document;
+    BasicVTKView* view;
+    vtkRenderer* renderer;
+};
+
 inline QByteArray capturedStderr(const std::function<void()>& action) {
     std::fflush(stderr);
     QTemporaryFile file;

@@ -134,26 +134,6 @@ Difference compare(const QImage& a, const QImage& b, int tolerance) {
     return d;
 }
 
-class Scene {
-public:
-    Scene()
-        : controller(makeDocumentController()), document(openDocumentWindow(*controller)),
-          view(document->leftVTKView), renderer(view->getRenderer()) {
-        document->glyphColorEditor->loadBlueRed();
-    }
-
-    DataSet* add(const QString& path) {
-        ScriptedOpenPanel panel({path});
-        QTest::mouseClick(document->interface()->addDataSetButton, Qt::LeftButton);
-        return document->dataSets()->back().get();
-    }
-
-    std::unique_ptr<platform::DocumentController> controller;
-    MyDocument* document;
-    BasicVTKView* view;
-    vtkRenderer* renderer;
-};
-
 } // namespace
 
 TEST(GlyphDrawing, LoadTimePlanesAreTheGlyphFiltersBoundsAtScaleOne) {
@@ -206,7 +186,7 @@ TEST(GlyphDrawing, GlyphActorHasTheFiltersBoundsForEveryShapeScaleAndZScale) {
 TEST(GlyphDrawing, UnclippedGlyphsDrawTheFiltersPicture) {
     QTemporaryDir dir;
     const QString path = writeScatter(dir, "scatter.vtk", 400, 0.5, 100);
-    Scene scene;
+    DocumentScene scene;
     DataSet* dataSet = scene.add(path);
     dataSet->setVisible(true);
     dataSet->setGlyphVisible(true);
@@ -256,7 +236,7 @@ TEST(GlyphDrawing, UnclippedGlyphsDrawTheFiltersPicture) {
 TEST(GlyphDrawing, FogDarkensDistantInstancedGlyphs) {
     QTemporaryDir dir;
     const QString path = writeScatter(dir, "scatter.vtk", 400, 50, 50.001);
-    Scene scene;
+    DocumentScene scene;
     DataSet* dataSet = scene.add(path);
     dataSet->setVisible(true);
     dataSet->setGlyphVisible(true);
@@ -293,7 +273,7 @@ TEST(GlyphDrawing, FogDarkensDistantInstancedGlyphs) {
 // the filter's glyphs; showing the clipped layer does.
 TEST(GlyphDrawing, UnclippedLayerNeverBuildsGlyphsOnTheProcessor) {
     QTemporaryDir dir;
-    Scene scene;
+    DocumentScene scene;
     DataSet* dataSet = scene.add(writeScatter(dir, "scatter.vtk", 400, 0.5, 100));
     dataSet->setVisible(true);
     dataSet->setGlyphVisible(true);
@@ -313,7 +293,7 @@ TEST(GlyphDrawing, UnclippedLayerNeverBuildsGlyphsOnTheProcessor) {
 // Over no points, or points without values, the interpolation has nothing to draw: both volume
 // actors draw nothing at all, never a grid of values that were not computed.
 TEST(GlyphDrawing, VolumeOverPointsWithoutValuesIsEmpty) {
-    Scene scene;
+    DocumentScene scene;
     for (const char* fixture : {"empty.vtk", "no-scalars.vtk"})
         for (bool clip : {false, true}) {
             SCOPED_TRACE(std::string(fixture) + (clip ? " clipped" : ""));
