@@ -36,6 +36,19 @@ private:
     QStringList types;
 };
 
+// `*.type` in every letter case (`*.[vV][tT][kK]`): the desktop's own file chooser, which Qt
+// uses where there is one, matches names letter for letter, and would not list A.VTK.
+QString anyCasePattern(const QString& type) {
+    QString pattern = QStringLiteral("*.");
+    for (const QChar c : type) {
+        if (c.toLower() != c.toUpper())
+            pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            pattern += c;
+    }
+    return pattern;
+}
+
 QStringList runFileDialog(const OpenPanel& panel) {
     const QStringList types = panel.allowedFileTypes();
     TypedFileDialog dialog(types);
@@ -45,9 +58,12 @@ QStringList runFileDialog(const OpenPanel& panel) {
     if (!types.isEmpty()) {
         QStringList patterns;
         for (const QString& type : types)
-            patterns << QStringLiteral("*.") + type;
-        dialog.setNameFilter(QCoreApplication::translate("OpenPanel", "Files (%1)")
-                                 .arg(patterns.join(QLatin1Char(' '))));
+            patterns << anyCasePattern(type);
+        // The list shows every file the dialog accepts; the filter's name shows the types.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setNameFilter(
+            QCoreApplication::translate("OpenPanel", "Files of type %1 (%2)")
+                .arg(types.join(QStringLiteral(", ")), patterns.join(QLatin1Char(' '))));
     }
     if (dialog.exec() != QDialog::Accepted)
         return {};

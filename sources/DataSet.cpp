@@ -8,6 +8,7 @@
 #include "OpenPanel.h"
 #include "ReadGuard.h"
 #include "ShepardInterpolation.h"
+#include "SnapshotReader.h"
 #include "VolumeClip.h"
 
 #include <vtkClipPolyData.h>
@@ -18,7 +19,6 @@
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
-#include <vtkPolyDataReader.h>
 #include <vtkProperty.h>
 #include <vtkSphereSource.h>
 #include <vtkTransformFilter.h>
@@ -78,18 +78,21 @@ void DataSet::setPath(const QString& path) {
 }
 
 vtkSmartPointer<vtkAlgorithm> DataSet::readFile(const QString& path) {
-    if (!ReadGuard::readsCleanly(path)) {
+    // The file's bytes are taken once and checked; the reader reads those same bytes, so what the
+    // data set holds is what the check accepted, whatever happens to the file meanwhile.
+    const FileSnapshot snapshot = ReadGuard::checkedSnapshot(path);
+    if (!snapshot.isTaken()) {
         // Nothing of a file that does not read completely and cleanly enters the program.
         auto empty = vtkSmartPointer<vtkTrivialProducer>::New();
         empty->SetOutput(vtkSmartPointer<vtkPolyData>::New());
         empty->Update();
         return empty;
     }
-    // The reader gets the path in the file system's encoding, so any path the panel gives
-    // names the file that is read.
-    auto reader = vtkSmartPointer<vtkPolyDataReader>::New();
+    // The reader is named after the path in the file system's encoding, so any path the panel
+    // gives names the file that is read.
+    auto reader = vtkSmartPointer<SnapshotReader>::New();
     reader->SetFileName(QFile::encodeName(path).constData());
-    reader->Update();
+    reader->read(snapshot);
     return reader;
 }
 

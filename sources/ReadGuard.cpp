@@ -26,6 +26,12 @@ namespace {
 
 const QString checkProgramName = QStringLiteral("scatterview-readcheck");
 
+// The stand-in that tests put in the check's place, if any.
+QString& checkProgramOverride() {
+    static QString program;
+    return program;
+}
+
 // How long the check may take to start, until it says it is ready to read. Loading its
 // libraries is slow on a busy machine and says nothing about the file.
 constexpr int startupLimitMs = 30000;
@@ -36,6 +42,8 @@ void reportError(const QString& text) {
 
 // The check program: beside the running program first, else where the build put it.
 QString checkProgram() {
+    if (!checkProgramOverride().isEmpty())
+        return checkProgramOverride();
     if (QCoreApplication::instance()) {
         const QFileInfo beside(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
                                checkProgramName);
@@ -83,11 +91,11 @@ struct Run {
     QString error; // why it did not start
 };
 
-// Runs the check with its output on a pipe, stopping it at the time limit. The check is
-// spawned, not forked: copying the page tables of a program with a 3-D view costs more than
-// the whole check.
+// Runs the check with the snapshot as its standard input and its output on a pipe, stopping it
+// at the time limit. The check is spawned, not forked: copying the page tables of a program with
+// a 3-D view costs more than the whole check.
 Run runCheck(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-             int timeLimitMs) {
+             const FileSnapshot& snapshot, int timeLimitMs) {
     Run run;
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
@@ -96,6 +104,7 @@ Run runCheck(const std::vector<std::string>& arguments, const std::vector<std::s
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, snapshot.fileDescriptor(), STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     std::vector<char*> argv, envp;
     for (const std::string& a : arguments)
@@ -189,41 +198,18 @@ std::vector<std::string> checkEnvironment(qint64 bytes) {
     return environment;
 }
 
-} // namespace
-
-namespace ReadGuard {
-
-qint64 memoryBudget(qint64 bytes) {
-    // The reader holds a few times a file's size: text numbers become doubles, and cell lists
-    // are widened to 64-bit offsets and ids. The fixed part covers the reader's own needs.
-    return 256 * 1024 * 1024 + 16 * bytes;
-}
-
-int timeLimitMs(qint64 bytes) {
-    // Counted once the check has started: two seconds, then a rate of 10 MB/s, a quarter of the
-    // slowest valid files (text, about 40 MB/s): a file that runs out of time held the window
-    // about as long as reading a valid one of its size, which takes the check and the read,
-    // would have.
-    const qint64 ms = 2000 + bytes / 10000;
-    return ms > 3600 * 1000 ? 3600 * 1000 : static_cast<int>(ms);
-}
-
-bool readsCleanly(const QString& path) {
-    const QFileInfo info(path);
-    // A directory, a FIFO or a device is no data file; opening a FIFO would wait for a writer.
-    if (info.exists() && !info.isFile()) {
-        reportError(QStringLiteral("%1: not a regular file; it is not read").arg(path));
-        return false;
-    }
-    const qint64 bytes = info.exists() ? info.size() : 0;
-    const int timeLimit = timeLimitMs(bytes);
+// Whether the check reads the snapshot completely and cleanly; its messages and the reason go
+// to the toolkit's output window.
+bool checkedCleanly(const QString& path, const FileSnapshot& snapshot) {
+    const qint64 bytes = snapshot.size();
+    const int timeLimit = ReadGuard::timeLimitMs(bytes);
 
     const QString program = checkProgram();
     const std::vector<std::string> arguments = {
         QFile::encodeName(program).toStdString(), QFile::encodeName(path).toStdString(),
-        std::to_string(memoryBudget(bytes)),
+        std::to_string(ReadGuard::memoryBudget(bytes)),
         std::to_string((startupLimitMs + timeLimit) / 1000 + 1)};
-    const Run run = runCheck(arguments, checkEnvironment(bytes), timeLimit);
+    const Run run = runCheck(arguments, checkEnvironment(bytes), snapshot, timeLimit);
     if (!run.started) {
         reportError(QStringLiteral("%1: the file check %2 could not be started (%3); the file is "
                                    "not read")
@@ -253,6 +239,43 @@ bool readsCleanly(const QString& path) {
                         .arg(path)
                         .arg(exitCode));
     return false;
+}
+
+} // namespace
+
+namespace ReadGuard {
+
+qint64 memoryBudget(qint64 bytes) {
+    // The reader holds a few times a file's size: text numbers become doubles, and cell lists
+    // are widened to 64-bit offsets and ids. The fixed part covers the reader's own needs.
+    return 256 * 1024 * 1024 + 16 * bytes;
+}
+
+int timeLimitMs(qint64 bytes) {
+    // Counted once the check has started: two seconds, then a rate of 10 MB/s, a quarter of the
+    // slowest valid files (text, about 40 MB/s): a file that runs out of time held the window
+    // about as long as reading a valid one of its size, which takes the check and the read,
+    // would have.
+    const qint64 ms = 2000 + bytes / 10000;
+    return ms > 3600 * 1000 ? 3600 * 1000 : static_cast<int>(ms);
+}
+
+QString setCheckProgram(const QString& program) {
+    QString previous = checkProgramOverride();
+    checkProgramOverride() = program;
+    return previous;
+}
+
+FileSnapshot checkedSnapshot(const QString& path) {
+    FileSnapshot snapshot;
+    QString error;
+    if (!snapshot.take(path, &error)) {
+        reportError(error);
+        return snapshot;
+    }
+    if (!checkedCleanly(path, snapshot))
+        return FileSnapshot();
+    return snapshot;
 }
 
 } // namespace ReadGuard

@@ -225,7 +225,9 @@ TEST(DataSetList, AddRunsAFileDialogForOneVtkFile) {
     ASSERT_EQ(document->dataSets()->size(), 1u);
     EXPECT_EQ(document->dataSets()->front()->path(), path);
     ASSERT_EQ(chosen.filters.size(), 1);
-    EXPECT_TRUE(chosen.filters.front().contains("(*.vtk)")) << chosen.filters.front().toStdString();
+    // One filter, for files of type vtk (what it lists: OpenPanel's tests).
+    EXPECT_TRUE(chosen.filters.front().startsWith("Files of type vtk ("))
+        << chosen.filters.front().toStdString();
 }
 
 TEST(DataSetList, RemoveTakesTheChosenDataSetsAndTheirActorsOut) {

@@ -9,14 +9,17 @@
 #include "ui_MyDocument.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegExp>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -189,6 +192,79 @@ TEST(OpenPanel, FileDialogRefusesATypedNameOfAnotherTypeAndStaysOpen) {
     EXPECT_TRUE(seen.laterWarnings.isEmpty()) << seen.laterWarnings.join('\n').toStdString();
     ASSERT_EQ(document->dataSets()->size(), 1u);
     EXPECT_EQ(document->dataSets()->front()->path(), data);
+}
+
+// The file dialog lists every file it would accept, whatever the letter case of its type, and
+// nothing else: in its own list, and by patterns that list them in a chooser that matches names
+// letter for letter, as the desktop's own does.
+TEST(OpenPanel, FileDialogListsTheFilesOfItsTypeInAnyLetterCase) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"lower.vtk", "UPPER.VTK", "Mixed.Vtk", "notes.txt", "vtk"})
+        ASSERT_TRUE(writeFile(dir.filePath(name), "# vtk DataFile Version 3.0\n"));
+
+    QStringList listed, patterns;
+    QString stuck;
+    bool loaded = false;
+    QElapsedTimer clock;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* dialog = shownWindow<QFileDialog>();
+        if (clock.elapsed() > 20000) {
+            stuck = QStringLiteral("the listing did not come");
+            closeShownDialogs();
+            return;
+        }
+        if (!dialog)
+            return;
+        auto* files = dialog->findChild<QFileSystemModel*>();
+        auto* list = dialog->findChild<QListView*>("listView");
+        if (!files || !list) {
+            stuck = QStringLiteral("the file dialog has no list");
+            closeShownDialogs();
+            return;
+        }
+        if (QDir(dialog->directory()) != QDir(dir.path())) {
+            QObject::connect(files, &QFileSystemModel::directoryLoaded, dialog,
+                             [&loaded, &dir](const QString& path) {
+                                 loaded = loaded || QDir(path) == QDir(dir.path());
+                             });
+            dialog->setDirectory(dir.path());
+            return;
+        }
+        if (!loaded)
+            return;
+        for (const QString& filter : dialog->nameFilters()) {
+            const int open = filter.lastIndexOf('('), close = filter.lastIndexOf(')');
+            patterns << filter.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts);
+        }
+        // What the list shows: its rows that can be chosen.
+        QAbstractItemModel* shown = list->model();
+        for (int row = 0; row < shown->rowCount(list->rootIndex()); ++row) {
+            const QModelIndex index = shown->index(row, 0, list->rootIndex());
+            if (shown->flags(index) & Qt::ItemIsEnabled)
+                listed << index.data().toString();
+        }
+        dialog->reject();
+    });
+    clock.start();
+    watcher.start();
+    OpenPanel panel = OpenPanel::openPanel();
+    panel.setAllowedFileTypes({QStringLiteral("vtk")});
+    panel.runModalForTypes({QStringLiteral("vtk")});
+    watcher.stop();
+
+    EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"Mixed.Vtk", "UPPER.VTK", "lower.vtk"}));
+    QStringList matched;
+    for (const char* name : {"lower.vtk", "UPPER.VTK", "Mixed.Vtk", "notes.txt", "vtk"})
+        for (const QString& pattern : patterns)
+            if (QRegExp(pattern, Qt::CaseSensitive, QRegExp::Wildcard).exactMatch(name))
+                matched << name;
+    EXPECT_EQ(matched, (QStringList{"lower.vtk", "UPPER.VTK", "Mixed.Vtk"}))
+        << patterns.join(' ').toStdString();
 }
 
 // Asked in the middle of busy work, the user chooses with the usual cursor; the busy cursor

@@ -1,16 +1,20 @@
-// scatterview-readcheck PATH [MEMORY_BYTES [CPU_SECONDS]]
+// scatterview-readcheck NAME [MEMORY_BYTES [CPU_SECONDS]] < FILE
 //
-// Checks that one .vtk file reads completely and cleanly (ReadCheck) and writes the report on
-// standard output. The program runs it before it reads a file itself, so that a file that
-// crashes the reader, hangs it or makes it take all memory only ends this process. MEMORY_BYTES
-// bounds the memory the reading may take on top of what the process holds at its start;
-// CPU_SECONDS bounds its processor time. Exit status: 0 clean, 1 not clean, 2 bad arguments.
+// Checks that the bytes of one .vtk file, given as standard input, read completely and cleanly
+// (ReadCheck), and writes the report on standard output, naming the file NAME. Standard input
+// must be a regular file (the program hands over its sealed copy of the file), which the reader
+// opens again by name, as it does every file. The program runs the check before it reads those
+// same bytes itself, so that bytes that crash the reader, hang it or make it take all memory
+// only end this process. MEMORY_BYTES bounds the memory the reading may take on top of what the
+// process holds at its start; CPU_SECONDS bounds its processor time. Exit status: 0 clean,
+// 1 not clean, 2 bad arguments or no file on standard input.
 
 #include "ReadCheck.h"
 #include "ReadCheckReport.h"
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
@@ -40,7 +44,12 @@ void limit(int resource, unsigned long long value) {
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: %s PATH [MEMORY_BYTES [CPU_SECONDS]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s NAME [MEMORY_BYTES [CPU_SECONDS]] < FILE\n", argv[0]);
+        return 2;
+    }
+    struct stat input {};
+    if (fstat(STDIN_FILENO, &input) != 0 || !S_ISREG(input.st_mode)) {
+        std::fprintf(stderr, "%s: standard input must be the file to check\n", argv[0]);
         return 2;
     }
     // Goes with the program that asked for it.
@@ -61,5 +70,5 @@ int main(int argc, char** argv) {
     const std::string ready = ReadCheckReport::line(ReadCheckReport::Kind::Ready, "");
     std::fwrite(ready.data(), 1, ready.size(), stdout);
     std::fflush(stdout);
-    return ReadCheck::check(argv[1], stdout) ? 0 : 1;
+    return ReadCheck::check("/proc/self/fd/0", argv[1], stdout) ? 0 : 1;
 }

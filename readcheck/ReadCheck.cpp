@@ -20,6 +20,7 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -29,16 +30,19 @@ using ReadCheckReport::Kind;
 // complaint for every line.
 constexpr int maxMessages = 100;
 
+// Writes the report's lines. The reader names the file by the name it opened; the report names
+// it as the user knows it.
 class Report {
 public:
-    explicit Report(std::FILE* out) : out(out) {}
+    Report(std::FILE* out, std::string source, std::string name)
+        : out(out), source(std::move(source)), name(std::move(name)) {}
 
     void write(Kind kind, const std::string& text) {
         if (kind != Kind::Clean)
             problems = true;
         if (kind != Kind::Clean && ++messages > maxMessages)
             return;
-        const std::string line = ReadCheckReport::line(kind, text);
+        const std::string line = ReadCheckReport::line(kind, named(text));
         std::fwrite(line.data(), 1, line.size(), out);
         std::fflush(out);
     }
@@ -51,7 +55,18 @@ public:
     bool problems = false;
 
 private:
+    std::string named(std::string text) const {
+        if (source.empty() || source == name)
+            return text;
+        for (size_t at = text.find(source); at != std::string::npos;
+             at = text.find(source, at + name.size()))
+            text.replace(at, source.size(), name);
+        return text;
+    }
+
     std::FILE* out;
+    const std::string source;
+    const std::string name;
     int messages = 0;
 };
 
@@ -153,8 +168,8 @@ void checkData(vtkPolyData* data, const std::string& path, Report& report) {
 
 namespace ReadCheck {
 
-bool check(const char* path, std::FILE* out) {
-    Report report(out);
+bool check(const std::string& source, const std::string& path, std::FILE* out) {
+    Report report(out, source, path);
     vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
     vtkNew<ReportingOutputWindow> window;
     window->report = &report;
@@ -162,18 +177,17 @@ bool check(const char* path, std::FILE* out) {
 
     try {
         vtkNew<vtkPolyDataReader> reader;
-        reader->SetFileName(path);
+        reader->SetFileName(source.c_str());
         reader->Update();
         if (!report.problems) {
             if (vtkPolyData* data = reader->GetOutput())
                 checkData(data, path, report);
             else
-                report.write(Kind::Error, std::string(path) + ": the reader gave no data");
+                report.write(Kind::Error, path + ": the reader gave no data");
         }
     } catch (const std::bad_alloc&) {
-        report.write(Kind::Error, std::string(path) +
-                                      ": reading the file needs more memory than a file of its "
-                                      "size can fill");
+        report.write(Kind::Error, path + ": reading the file needs more memory than a file of its "
+                                         "size can fill");
     }
     report.finish();
     vtkOutputWindow::SetInstance(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // Reads one legacy .vtk polygonal data file the way the program does and tells, in a report
 // (ReadCheckReport), whether it read completely and cleanly: the reader reported no error or
@@ -9,8 +10,8 @@
 // in a process of its own, where a reader that crashes or runs away harms nothing else.
 namespace ReadCheck {
 
-// Writes the report to `report`, each line flushed as it is written; returns true when the
-// file is clean.
-bool check(const char* path, std::FILE* report);
+// Reads the bytes that `source` opens and writes the report to `report`, each line flushed as it
+// is written, naming the file `name` throughout; returns true when the bytes are clean.
+bool check(const std::string& source, const std::string& name, std::FILE* report);
 
 } // namespace ReadCheck
