@@ -65,7 +65,6 @@ inline std::shared_ptr<DataSet> loadDataSet(const QString& path) {
     return dataSet->init() ? dataSet : nullptr;
 }
 
-// Runs `action` and returns what it wrote to standard error.
 // A document window with the blue-to-red colour table, and data sets added through its Add
 // button.
 class DocumentScene {
@@ -88,6 +87,7 @@ public:
     vtkRenderer* renderer;
 };
 
+// Runs `action` and returns what it wrote to standard error.
 inline QByteArray capturedStderr(const std::function<void()>& action) {
     std::fflush(stderr);
     QTemporaryFile file;
