@@ -5,7 +5,6 @@
 #include <vtkAlgorithmOutput.h>
 #include <vtkDataArray.h>
 #include <vtkDataSet.h>
-#include <vtkIdList.h>
 #include <vtkMath.h>
 #include <vtkObjectFactory.h>
 #include <vtkPlane.h>
@@ -14,6 +13,7 @@
 #include <vtkPoints.h>
 
 #include <algorithm>
+#include <vector>
 
 vtkStandardNewMacro(ClippedGlyphMapper);
 
@@ -65,6 +65,30 @@ vtkMTimeType ClippedGlyphMapper::planesTime() const {
     return time;
 }
 
+namespace {
+
+// The points and point data of `points` at `ids`, in that order.
+void copyPoints(vtkDataSet* points, const std::vector<vtkIdType>& ids, vtkPolyData* part) {
+    vtkNew<vtkPoints> partPoints;
+    if (auto* set = vtkPointSet::SafeDownCast(points); set && set->GetPoints())
+        partPoints->SetDataType(set->GetPoints()->GetDataType());
+    const auto count = static_cast<vtkIdType>(ids.size());
+    partPoints->SetNumberOfPoints(count);
+    vtkNew<vtkPointData> partData;
+    partData->CopyAllocate(points->GetPointData(), count);
+    for (vtkIdType k = 0; k < count; ++k) {
+        const vtkIdType id = ids[static_cast<size_t>(k)];
+        partPoints->SetPoint(k, points->GetPoint(id));
+        partData->CopyData(points->GetPointData(), id, k);
+    }
+    part->Initialize();
+    part->SetPoints(partPoints);
+    part->GetPointData()->ShallowCopy(partData);
+    part->Modified();
+}
+
+} // namespace
+
 void ClippedGlyphMapper::update() {
     vtkDataSet* points = nullptr;
     if (GetNumberOfInputConnections(0) > 0) {
@@ -80,11 +104,15 @@ void ClippedGlyphMapper::update() {
         vtkMath::UninitializeBounds(Bounds);
         instancedPoints->Initialize();
         cutPoints->Initialize();
+        instancedIds.clear();
+        inputTime = 0;
         updateTime = 0;
         return;
     }
-    const vtkMTimeType time =
-        std::max({vtkMapper::GetMTime(), points->GetMTime(), shape->GetMTime(), planesTime()});
+    // The colour table is no part of the glyphs' shapes and places.
+    const vtkMTimeType glyphsTime =
+        std::max({vtkObject::GetMTime(), points->GetMTime(), shape->GetMTime()});
+    const vtkMTimeType time = std::max(glyphsTime, planesTime());
     if (time == updateTime)
         return;
     updateTime = time;
@@ -98,9 +126,12 @@ void ClippedGlyphMapper::update() {
         original && original->GetNumberOfPoints() == shape->GetNumberOfPoints();
     GlyphCut glyphCut(shape, clipFunction);
     GlyphCut::Extent kept;
-    vtkNew<vtkIdList> instanced, onProcessor;
+    // The glyphs outside are drawn as instances too, wholly cut away by the clipping planes: so
+    // the instances stay the same, and are not built again, while the box moves.
+    std::vector<vtkIdType> instanced, onProcessor;
     vtkDataArray* scalars = points->GetPointData()->GetScalars();
     const vtkIdType count = points->GetNumberOfPoints();
+    instanced.reserve(static_cast<size_t>(count));
     for (vtkIdType i = 0; i < count; ++i) {
         double scale = (scalars ? scalars->GetComponent(i, 0) : 1.0) * scaleFactor;
         if (scale == 0.0)
@@ -108,33 +139,21 @@ void ClippedGlyphMapper::update() {
         GlyphCut::Vec at;
         points->GetPoint(i, at.data());
         const GlyphCut::Kind kind = glyphCut.classify(at, scale);
-        if (kind == GlyphCut::Kind::Outside)
-            continue;
-        const bool drawnAsInstance = kind == GlyphCut::Kind::Inside ||
-                                     (kind == GlyphCut::Kind::OnePlane && cutsOnGraphicsCard);
-        (drawnAsInstance ? instanced : onProcessor)->InsertNextId(i);
-        glyphCut.addKept(at, scale, kept);
+        const bool onGraphicsCard = kind == GlyphCut::Kind::Outside ||
+                                    kind == GlyphCut::Kind::Inside ||
+                                    (kind == GlyphCut::Kind::OnePlane && cutsOnGraphicsCard);
+        (onGraphicsCard ? instanced : onProcessor).push_back(i);
+        if (kind != GlyphCut::Kind::Outside)
+            glyphCut.addKept(at, scale, kept);
     }
     kept.write(Bounds);
 
-    for (auto [part, ids] : {std::pair<vtkPolyData*, vtkIdList*>{instancedPoints, instanced},
-                             std::pair<vtkPolyData*, vtkIdList*>{cutPoints, onProcessor}}) {
-        vtkNew<vtkPoints> partPoints;
-        if (auto* set = vtkPointSet::SafeDownCast(points); set && set->GetPoints())
-            partPoints->SetDataType(set->GetPoints()->GetDataType());
-        partPoints->SetNumberOfPoints(ids->GetNumberOfIds());
-        vtkNew<vtkPointData> partData;
-        partData->CopyAllocate(points->GetPointData(), ids->GetNumberOfIds());
-        for (vtkIdType k = 0; k < ids->GetNumberOfIds(); ++k) {
-            const vtkIdType id = ids->GetId(k);
-            partPoints->SetPoint(k, points->GetPoint(id));
-            partData->CopyData(points->GetPointData(), id, k);
-        }
-        part->Initialize();
-        part->SetPoints(partPoints);
-        part->GetPointData()->ShallowCopy(partData);
-        part->Modified();
+    if (glyphsTime != inputTime || instanced != instancedIds) {
+        copyPoints(points, instanced, instancedPoints);
+        instancedIds.swap(instanced);
     }
+    copyPoints(points, onProcessor, cutPoints);
+    inputTime = glyphsTime;
 }
 
 void ClippedGlyphMapper::followClipFunction() {

@@ -13,6 +13,8 @@
 #include <vtkPolyDataMapper.h>
 #include <vtkSmartPointer.h>
 
+#include <vector>
+
 class vtkAlgorithmOutput;
 
 // Draws the glyphs of its input points (a copy of one shape at every point, scaled by the point's
@@ -22,7 +24,7 @@ class vtkAlgorithmOutput;
 // as instances on the graphics card, cut there by the planes turned into clipping planes; only
 // the glyphs where planes meet (along the box's edges and corners, where the clip filter's cut
 // is not the planes' own), and cut glyphs of shapes whose faces share corner points, are built
-// and cut on the processor; the glyphs outside are dropped.
+// and cut on the processor.
 // The planes are read again at each render and bounds request after they changed. Its bounds are
 // those of the clip filter's output.
 class ClippedGlyphMapper : public vtkMapper {
@@ -38,8 +40,8 @@ public:
     void SetScaleFactor(double factor);
     double GetScaleFactor() const { return scaleFactor; }
 
-    // The glyphs drawn as instances and the ones cut on the processor, as of the last render or
-    // bounds request.
+    // The glyphs drawn as instances (the ones the planes cut away wholly among them) and the ones
+    // cut on the processor, as of the last render or bounds request.
     vtkIdType GetNumberOfInstancedGlyphs() const { return instancedPoints->GetNumberOfPoints(); }
     vtkIdType GetNumberOfCutGlyphs() const { return cutPoints->GetNumberOfPoints(); }
 
@@ -76,6 +78,8 @@ private:
     vtkNew<vtkGlyph3D> cutGlyphs;
     vtkNew<vtkClipPolyData> cut;
     vtkNew<vtkPolyDataMapper> cutMapper;
+    std::vector<vtkIdType> instancedIds;
+    vtkMTimeType inputTime = 0;
     vtkMTimeType updateTime = 0;
     vtkMTimeType followedTime = 0;
 };

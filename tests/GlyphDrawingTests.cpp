@@ -3,6 +3,7 @@
 // filter's own output (cut by the clip filter); the load-time clip planes are the numbers of the
 // filter's output bounds; a volume over points without values draws nothing.
 #include "BasicVTKView.h"
+#include "ClippedGlyphMapper.h"
 #include "DataSet.h"
 #include "DataSetTestSupport.h"
 #include "DocumentController.h"
@@ -372,6 +373,50 @@ TEST(GlyphDrawing, GlyphLayersBuildGlyphsOnTheProcessorOnlyWhereInstancesDoNotFi
     signedValues->setGlyphClip(true);
     renderedImage(scene.view);
     EXPECT_GT(signedValues->glyph()->GetOutput()->GetNumberOfPoints(), 0);
+}
+
+// Only the glyphs where two faces of the box meet are cut on the processor (the clip filter's cut
+// rounds the box's edges and corners off, which clipping planes do not); all others are drawn as
+// instances, cut by the planes on the graphics card, the ones outside wholly. A cube's faces
+// share their corners, so every cut cube is cut on the processor.
+TEST(GlyphDrawing, OnlyGlyphsWhereFacesMeetAreCutOnTheProcessor) {
+    QTemporaryDir dir;
+    DocumentScene scene;
+    DataSet* dataSet = scene.add(writeScatter(dir, "scatter.vtk", 2000, 0.5, 100));
+    dataSet->setVisible(true);
+    dataSet->setGlyphVisible(true);
+    dataSet->setGlyphClip(true);
+    dataSet->setGlyphScale(0.02f); // spheres of radius 1 at most
+    dataSet->setZScale(1.0f);
+    auto* mapper = ClippedGlyphMapper::SafeDownCast(dataSet->clippedGlyphActor()->GetMapper());
+    ASSERT_NE(mapper, nullptr);
+    // The points lie in x -0.3...9.7, y 0.1...5.1, z -0.7...1.3.
+    const std::array<double, 6> all = {-5, 15, -5, 10, -5, 5};
+    const std::array<double, 6> lowX = {-5, 4.6, -5, 10, -5, 5};
+    const std::array<double, 6> corner = {4.6, 15, 2.4, 10, -5, 5};
+    const std::array<double, 6> none = {20, 30, -5, 10, -5, 5};
+
+    for (const auto& box : {all, lowX, none}) {
+        clipTo(scene.document, box);
+        renderedImage(scene.view);
+        EXPECT_EQ(mapper->GetNumberOfInstancedGlyphs(), 2000);
+        EXPECT_EQ(mapper->GetNumberOfCutGlyphs(), 0);
+    }
+
+    clipTo(scene.document, corner);
+    renderedImage(scene.view);
+    EXPECT_GT(mapper->GetNumberOfCutGlyphs(), 0);
+    EXPECT_LT(mapper->GetNumberOfCutGlyphs(), 2000 / 10);
+    EXPECT_EQ(mapper->GetNumberOfInstancedGlyphs() + mapper->GetNumberOfCutGlyphs(), 2000);
+
+    dataSet->setGlyphSource("Cube");
+    for (const auto& box : {all, lowX}) {
+        clipTo(scene.document, box);
+        renderedImage(scene.view);
+        EXPECT_EQ(mapper->GetNumberOfCutGlyphs() > 0, box == lowX);
+        EXPECT_LT(mapper->GetNumberOfCutGlyphs(), 2000 / 4);
+    }
+    EXPECT_EQ(dataSet->glyph()->GetOutput()->GetNumberOfPoints(), 0);
 }
 
 // The program's clipped glyphs against the clip filter's cut of the filter's glyphs, in the same
