@@ -1,5 +1,6 @@
 #include "DataSet.h"
 
+#include "ClippedGlyphMapper.h"
 #include "DocumentController.h"
 #include "GlyphBounds.h"
 #include "InstancedGlyphMapper.h"
@@ -158,12 +159,26 @@ void DataSet::buildPipeline(vtkAlgorithm* source) {
     }
     planes_->SetBounds(glyphBounds);
 
-    auto glyphClipper = vtkSmartPointer<vtkClipPolyData>::New();
-    glyphClipper->SetInputConnection(glyph_->GetOutputPort(0));
-    glyphClipper->SetClipFunction(planes_);
-    glyphClipper->InsideOutOn();
-    auto clippedGlyphMapper = vtkSmartPointer<vtkDataSetMapper>::New();
-    clippedGlyphMapper->SetInputConnection(glyphClipper->GetOutputPort(0));
+    // The clipped glyphs likewise: where instances fit, mostly instances cut by the planes on
+    // the graphics card, else the filter's glyphs cut on the processor. Both draw the faces
+    // behind a cut, so the inside of a cut glyph shows.
+    vtkSmartPointer<vtkMapper> clippedGlyphMapper;
+    if (instancedGlyphs_) {
+        clippedInstancedGlyphs_ = vtkSmartPointer<ClippedGlyphMapper>::New();
+        clippedInstancedGlyphs_->SetInputConnection(transformFilter->GetOutputPort(0));
+        clippedInstancedGlyphs_->SetShapeConnection(sphere->GetOutputPort(0));
+        clippedInstancedGlyphs_->SetScaleFactor(1.0);
+        clippedInstancedGlyphs_->SetClipFunction(planes_);
+        clippedGlyphMapper = clippedInstancedGlyphs_;
+    } else {
+        auto glyphClipper = vtkSmartPointer<vtkClipPolyData>::New();
+        glyphClipper->SetInputConnection(glyph_->GetOutputPort(0));
+        glyphClipper->SetClipFunction(planes_);
+        glyphClipper->InsideOutOn();
+        auto filterMapper = vtkSmartPointer<vtkDataSetMapper>::New();
+        filterMapper->SetInputConnection(glyphClipper->GetOutputPort(0));
+        clippedGlyphMapper = filterMapper;
+    }
     colourByScalars(clippedGlyphMapper, colorTable_, scalarRange);
     clippedGlyphActor_ = hiddenActor(clippedGlyphMapper);
 
@@ -206,6 +221,8 @@ void DataSet::setGlyphSource(const QString& glyphSource) {
         glyph_->SetSourceConnection(0, source->GetOutputPort(0));
         if (instancedGlyphs_)
             instancedGlyphs_->SetSourceConnection(0, source->GetOutputPort(0));
+        if (clippedInstancedGlyphs_)
+            clippedInstancedGlyphs_->SetShapeConnection(source->GetOutputPort(0));
     }
     platform::requestRedisplay();
     emit glyphSourceChanged();
@@ -216,6 +233,8 @@ void DataSet::setGlyphScale(float glyphScale) {
     glyph_->SetScaleFactor(static_cast<double>(glyphScale));
     if (instancedGlyphs_)
         instancedGlyphs_->SetScaleFactor(static_cast<double>(glyphScale));
+    if (clippedInstancedGlyphs_)
+        clippedInstancedGlyphs_->SetScaleFactor(static_cast<double>(glyphScale));
     cullHiddenGlyphFaces();
     platform::requestRedisplay();
     emit glyphScaleChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClippedGlyphMapper.h"
 #include "InstancedGlyphMapper.h"
 
 #include <QObject>
@@ -85,7 +86,7 @@ public:
     vtkActor* volumeActor() const { return volumeActor_; }
     vtkActor* clippedGlyphActor() const { return clippedGlyphActor_; }
     vtkActor* clippedVolumeActor() const { return clippedVolumeActor_; }
-    // The clip function of both clip filters; the clipping box rewrites it.
+    // What both clipped layers keep the inside of; the clipping box rewrites it.
     vtkPlanes* planes() const { return planes_; }
     // The shared colour table; the data set holds no reference to it.
     vtkLookupTable* colorTable() const { return colorTable_; }
@@ -130,6 +131,9 @@ private:
     // The unclipped glyph layer's mapper when it draws instances; null when it draws the
     // filter's output.
     vtkSmartPointer<InstancedGlyphMapper> instancedGlyphs_;
+    // The clipped glyph layer's mapper when it draws instances cut on the graphics card; null
+    // when it draws the filter's output cut by the clip filter.
+    vtkSmartPointer<ClippedGlyphMapper> clippedInstancedGlyphs_;
     vtkSmartPointer<vtkActor> volumeActor_;
     vtkSmartPointer<vtkPlanes> planes_;
     vtkSmartPointer<vtkActor> clippedGlyphActor_;

@@ -337,6 +337,42 @@ TEST(ClippingBox, DraggingAFaceClipsOnReleaseOrAllThroughWithContinuousClipping)
     }
 }
 
+// With continuous clipping every step of a drag is drawn clipped to the box of that step, by the
+// widget's own render and without a draw of the view: the glyphs well inside the +x face show,
+// the ones well beyond it are gone.
+TEST(ClippingBox, ContinuousClippingDrawsEachStepOfADrag) {
+    Window window;
+    DataSet* dataSet = window.add("clip-line.vtk");
+    window.showClippedGlyphs(dataSet);
+    window.lookAtLine();
+    window.document->setContinuousClipping(true);
+    window.document->setClippingBox(true);
+    window.view->display();
+    const int draws = window.view->drawCount();
+
+    const QPoint from = rightFaceHandle(window);
+    const QPoint to = window.toView(-1, 0, 0);
+    const double xs[] = {0, 2.5, 5, 7.5, 10};
+    const double largestRadius = 1.0; // value 10 times the glyph scale 0.2, halved
+    sendMouse(window.view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    int beyondTheFace = 0;
+    for (int k = 1; k <= 12; ++k) {
+        sendMouse(window.view, QEvent::MouseMove, from + (to - from) * k / 12, Qt::LeftButton);
+        const QImage image = window.view->grabFramebuffer();
+        const double face = xFaceHandle(window.document->boxWidget(), true)[0];
+        SCOPED_TRACE("step " + std::to_string(k) + ", +x face at " + std::to_string(face));
+        for (double x : xs) {
+            if (std::abs(x - face) < largestRadius + 0.2)
+                continue;
+            EXPECT_EQ(isBackground(image.pixelColor(window.toView(x, 0, 0))), x > face) << x;
+            beyondTheFace += x > face;
+        }
+    }
+    sendMouse(window.view, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    EXPECT_EQ(window.view->drawCount(), draws);
+    EXPECT_GT(beyondTheFace, 12);
+}
+
 TEST(ClippingBox, BoxEventKeepsHiddenLayersHiddenAndUnclippedLayersUnclipped) {
     Window window;
     DataSet* hidden = window.add("clip-line.vtk");

@@ -1,7 +1,9 @@
-// How the glyph and volume layers are drawn: the unclipped glyphs, drawn as instances of one
-// shape, give the picture of the glyph filter's own output; the load-time clip planes are the
-// numbers of the filter's output bounds; a volume over points without values draws nothing.
+// How the glyph and volume layers are drawn: the glyphs, drawn as instances of one shape (cut by
+// the clip planes on the graphics card for the clipped layer), give the picture of the glyph
+// filter's own output (cut by the clip filter); the load-time clip planes are the numbers of the
+// filter's output bounds; a volume over points without values draws nothing.
 #include "BasicVTKView.h"
+#include "ClippedGlyphMapper.h"
 #include "DataSet.h"
 #include "DataSetTestSupport.h"
 #include "DocumentController.h"
@@ -12,17 +14,22 @@
 #include "ui_MyDocument.h"
 
 #include <vtkActor.h>
+#include <vtkBoxWidget.h>
 #include <vtkCamera.h>
+#include <vtkClipPolyData.h>
 #include <vtkCubeSource.h>
+#include <vtkDataSetMapper.h>
 #include <vtkGlyph3D.h>
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
+#include <vtkMath.h>
 #include <vtkNew.h>
 #include <vtkPlanes.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkPolyDataReader.h>
+#include <vtkProperty.h>
 #include <vtkRenderer.h>
 #include <vtkShepardMethod.h>
 #include <vtkSphereSource.h>
@@ -36,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <functional>
 
 using namespace testing_support;
@@ -91,6 +99,50 @@ struct FilterGlyphs {
     }
 };
 
+// The clipped layer as the clip filter draws it: the filter's glyphs cut to the inside of the
+// planes on the processor, drawn by a data set mapper.
+struct FilterClippedGlyphs {
+    FilterGlyphs glyphs;
+    vtkNew<vtkClipPolyData> clipper;
+    vtkNew<vtkDataSetMapper> mapper;
+    vtkNew<vtkActor> actor;
+
+    FilterClippedGlyphs(const QString& path, const QString& glyphShape, double factor,
+                        double zScale, vtkLookupTable* table, vtkPlanes* planes)
+        : glyphs(path, glyphShape, factor, zScale, table) {
+        clipper->SetInputConnection(glyphs.glyph->GetOutputPort());
+        clipper->SetClipFunction(planes);
+        clipper->InsideOutOn();
+        mapper->SetInputConnection(clipper->GetOutputPort());
+        mapper->ScalarVisibilityOn();
+        mapper->SetLookupTable(table);
+        mapper->SetScalarRange(glyphs.mapper->GetScalarRange());
+        actor->SetMapper(mapper);
+    }
+
+    const double* bounds() {
+        clipper->Update();
+        return clipper->GetOutput()->GetBounds();
+    }
+};
+
+// Sets the box of the clipping box widget, as a drag that ends there does, and hides the box.
+void clipTo(MyDocument* document, std::array<double, 6> box) {
+    document->setClippingBox(true);
+    // The widget places its box `place factor` times larger than the bounds it is given.
+    const double factor = document->boxWidget()->GetPlaceFactor();
+    double bounds[6];
+    for (int axis = 0; axis < 3; ++axis) {
+        const double centre = (box[2 * axis] + box[2 * axis + 1]) / 2;
+        const double half = (box[2 * axis + 1] - box[2 * axis]) / 2 / factor;
+        bounds[2 * axis] = centre - half;
+        bounds[2 * axis + 1] = centre + half;
+    }
+    document->boxWidget()->PlaceWidget(bounds);
+    document->boxWidget()->InvokeEvent(vtkCommand::EndInteractionEvent);
+    document->setClippingBox(false);
+}
+
 std::array<double, 6> boundsOf(const double* b) {
     return {b[0], b[1], b[2], b[3], b[4], b[5]};
 }
@@ -116,7 +168,21 @@ struct Difference {
     int drawn = 0;     // pixels that are not background in either picture
     int differing = 0; // pixels whose channels differ by more than the tolerance
     int largest = 0;   // the largest channel difference
+    int onOutline = 0; // differing pixels next to the background in either picture
 };
+
+// Whether a pixel lies next to the background in either picture: on the outline of a glyph.
+bool onOutline(const QImage& a, const QImage& b, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int u = x + dx, v = y + dy;
+            if (u < 0 || v < 0 || u >= a.width() || v >= a.height())
+                continue;
+            if (isBackground(a.pixelColor(u, v)) || isBackground(b.pixelColor(u, v)))
+                return true;
+        }
+    return false;
+}
 
 Difference compare(const QImage& a, const QImage& b, int tolerance) {
     Difference d;
@@ -128,10 +194,20 @@ Difference compare(const QImage& a, const QImage& b, int tolerance) {
             const int diff = std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
                                        std::abs(p.blue() - q.blue())});
             d.largest = std::max(d.largest, diff);
-            if (diff > tolerance)
+            if (diff > tolerance) {
                 ++d.differing;
+                d.onOutline += onOutline(a, b, x, y);
+            }
         }
     return d;
+}
+
+int drawnPixels(const QImage& image) {
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += !isBackground(image.pixelColor(x, y));
+    return drawn;
 }
 
 } // namespace
@@ -269,9 +345,10 @@ TEST(GlyphDrawing, FogDarkensDistantInstancedGlyphs) {
     EXPECT_LT(lighter, drawn / 100);
 }
 
-// Changing the glyphs and their colours while only the unclipped layer is shown never builds
-// the filter's glyphs; showing the clipped layer does.
-TEST(GlyphDrawing, UnclippedLayerNeverBuildsGlyphsOnTheProcessor) {
+// Changing the glyphs, their colours and the box while either glyph layer is shown never builds
+// the filter's glyphs where instances fit; where they do not (negative values), the clipped
+// layer still cuts the filter's glyphs.
+TEST(GlyphDrawing, GlyphLayersBuildGlyphsOnTheProcessorOnlyWhereInstancesDoNotFit) {
     QTemporaryDir dir;
     DocumentScene scene;
     DataSet* dataSet = scene.add(writeScatter(dir, "scatter.vtk", 400, 0.5, 100));
@@ -283,11 +360,213 @@ TEST(GlyphDrawing, UnclippedLayerNeverBuildsGlyphsOnTheProcessor) {
     dataSet->setGlyphSource("Cube");
     LookupTableEditor::instance()->colorTable()->Modified();
     renderedImage(scene.view);
-    EXPECT_EQ(dataSet->glyph()->GetOutput()->GetNumberOfPoints(), 0);
-
     dataSet->setGlyphClip(true);
     renderedImage(scene.view);
-    EXPECT_GT(dataSet->glyph()->GetOutput()->GetNumberOfPoints(), 0);
+    clipTo(scene.document, {2, 6, 1, 4, -1, 2});
+    dataSet->setGlyphScale(0.3f);
+    renderedImage(scene.view);
+    EXPECT_EQ(dataSet->glyph()->GetOutput()->GetNumberOfPoints(), 0);
+
+    DataSet* signedValues = scene.add(dataPath("signed-scalars.vtk"));
+    signedValues->setVisible(true);
+    signedValues->setGlyphVisible(true);
+    signedValues->setGlyphClip(true);
+    renderedImage(scene.view);
+    EXPECT_GT(signedValues->glyph()->GetOutput()->GetNumberOfPoints(), 0);
+}
+
+// Only the glyphs where two faces of the box meet are cut on the processor (the clip filter's cut
+// rounds the box's edges and corners off, which clipping planes do not); all others are drawn as
+// instances, cut by the planes on the graphics card, the ones outside wholly. A cube's faces
+// share their corners, so every cut cube is cut on the processor.
+TEST(GlyphDrawing, OnlyGlyphsWhereFacesMeetAreCutOnTheProcessor) {
+    QTemporaryDir dir;
+    DocumentScene scene;
+    DataSet* dataSet = scene.add(writeScatter(dir, "scatter.vtk", 2000, 0.5, 100));
+    dataSet->setVisible(true);
+    dataSet->setGlyphVisible(true);
+    dataSet->setGlyphClip(true);
+    dataSet->setGlyphScale(0.02f); // spheres of radius 1 at most
+    dataSet->setZScale(1.0f);
+    auto* mapper = ClippedGlyphMapper::SafeDownCast(dataSet->clippedGlyphActor()->GetMapper());
+    ASSERT_NE(mapper, nullptr);
+    // The points lie in x -0.3...9.7, y 0.1...5.1, z -0.7...1.3.
+    const std::array<double, 6> all = {-5, 15, -5, 10, -5, 5};
+    const std::array<double, 6> lowX = {-5, 4.6, -5, 10, -5, 5};
+    const std::array<double, 6> corner = {4.6, 15, 2.4, 10, -5, 5};
+    const std::array<double, 6> none = {20, 30, -5, 10, -5, 5};
+
+    for (const auto& box : {all, lowX, none}) {
+        clipTo(scene.document, box);
+        renderedImage(scene.view);
+        EXPECT_EQ(mapper->GetNumberOfInstancedGlyphs(), 2000);
+        EXPECT_EQ(mapper->GetNumberOfCutGlyphs(), 0);
+    }
+
+    clipTo(scene.document, corner);
+    renderedImage(scene.view);
+    EXPECT_GT(mapper->GetNumberOfCutGlyphs(), 0);
+    EXPECT_LT(mapper->GetNumberOfCutGlyphs(), 2000 / 10);
+    EXPECT_EQ(mapper->GetNumberOfInstancedGlyphs() + mapper->GetNumberOfCutGlyphs(), 2000);
+
+    dataSet->setGlyphSource("Cube");
+    for (const auto& box : {all, lowX}) {
+        clipTo(scene.document, box);
+        renderedImage(scene.view);
+        EXPECT_EQ(mapper->GetNumberOfCutGlyphs() > 0, box == lowX);
+        EXPECT_LT(mapper->GetNumberOfCutGlyphs(), 2000 / 4);
+    }
+    EXPECT_EQ(dataSet->glyph()->GetOutput()->GetNumberOfPoints(), 0);
+}
+
+// The program's clipped glyphs against the clip filter's cut of the filter's glyphs, in the same
+// view from a camera outside the box, with boxes whose faces and corners cut through glyphs.
+// Both draw the faces behind a cut, so the inside of every cut glyph is in the picture; only
+// pixels on the outlines of glyphs and cuts may differ, and only by a little. The clipped
+// actor's bounds, which frame the view and set the depth range and so the fog, are the filter's.
+TEST(GlyphDrawing, ClippedGlyphsDrawTheClipFiltersPicture) {
+    QTemporaryDir dir;
+    const QString path = writeScatter(dir, "scatter.vtk", 400, 0.5, 100);
+    DocumentScene scene;
+    DataSet* dataSet = scene.add(path);
+    dataSet->setVisible(true);
+    dataSet->setGlyphVisible(true);
+    dataSet->setGlyphClip(true);
+    struct Box {
+        const char* name;
+        std::array<double, 6> box; // z in units of the z scale
+    };
+    // The points lie in x -0.3...9.7, y 0.1...5.1, z -0.7...1.3. The camera looks from -x, -y
+    // and +z, so it sees the box's faces on those sides, and the corner where they meet.
+    const Box boxes[] = {
+        {"faces", {2.1, 7.3, 1.2, 3.9, -0.2, 0.9}},
+        {"corner", {4.6, 30, 2.4, 30, -30, 0.3}},
+    };
+    for (const Box& box : boxes)
+        for (const char* glyphShape : {"Sphere", "Cube"})
+            for (float factor : {0.2f, 0.02f})
+                for (float zScale : {1.0f, 5.0f})
+                    for (bool fog : {false, true}) {
+                        char name[120];
+                        std::snprintf(name, sizeof name, "%s box, %s, scale %g, z scale %g%s",
+                                      box.name, glyphShape, double(factor), double(zScale),
+                                      fog ? ", fog" : "");
+                        SCOPED_TRACE(name);
+                        dataSet->setGlyphSource(glyphShape);
+                        dataSet->setGlyphScale(factor);
+                        dataSet->setZScale(zScale);
+                        scene.document->setDepthCueing(fog);
+                        std::array<double, 6> cut = box.box;
+                        cut[4] *= zScale;
+                        cut[5] *= zScale;
+                        clipTo(scene.document, cut);
+                        vtkCamera* camera = scene.renderer->GetActiveCamera();
+                        camera->SetFocalPoint(5, 2.5, 0);
+                        camera->SetPosition(-12, -18, 14);
+                        camera->SetViewUp(0, 0, 1);
+                        scene.renderer->ResetCamera();
+                        const QImage program = renderedImage(scene.view);
+
+                        FilterClippedGlyphs filter(path, glyphShape, factor, zScale,
+                                                   LookupTableEditor::instance()->colorTable(),
+                                                   dataSet->planes());
+                        const std::array<double, 6> expected = boundsOf(filter.bounds());
+                        const std::array<double, 6> actual =
+                            boundsOf(dataSet->clippedGlyphActor()->GetBounds());
+                        for (int k = 0; k < 6; ++k)
+                            EXPECT_NEAR(actual[k], expected[k], 1e-5) << k;
+                        scene.renderer->AddActor(filter.actor);
+                        dataSet->clippedGlyphActor()->VisibilityOff();
+                        const QImage reference = renderedImage(scene.view);
+                        scene.renderer->RemoveActor(filter.actor);
+                        dataSet->clippedGlyphActor()->VisibilityOn();
+
+                        const Difference d = compare(program, reference, 24);
+                        const Difference slight = compare(program, reference, 3);
+                        std::printf("%s: %d drawn, %d differ by more than 24 (%d on an "
+                                    "outline), %d by more than 3 (%d on an outline), largest "
+                                    "%d\n",
+                                    name, d.drawn, d.differing, d.onOutline, slight.differing,
+                                    slight.onOutline, d.largest);
+                        ASSERT_GT(d.drawn, 2000);
+                        EXPECT_LE(d.differing, d.drawn / 2000) << d.differing << " of " << d.drawn;
+                        EXPECT_LE(slight.differing, d.drawn / 500)
+                            << slight.differing << " of " << d.drawn;
+                    }
+}
+
+// One sphere glyph cut in half by the box, seen through the cut: the inner face of the far half
+// shows, lit, in the glyph's colour, as the clip filter's cut shows it.
+TEST(GlyphDrawing, ABoxThatCutsAGlyphShowsItsInside) {
+    QTemporaryDir dir;
+    const QString path =
+        scatterfile::writeScatterFile(dir.filePath("one.vtk"), 1, {0, 0, 0}, {0, 0, 0}, 10, 10);
+    DocumentScene scene;
+    DataSet* dataSet = scene.add(path);
+    dataSet->setVisible(true);
+    dataSet->setGlyphVisible(true);
+    dataSet->setGlyphClip(true);
+    dataSet->setGlyphScale(0.2f); // a sphere of radius 1 about the origin
+    vtkCamera* camera = scene.renderer->GetActiveCamera();
+    camera->SetFocalPoint(0, 0, 0);
+    camera->SetPosition(0.3, -0.4, 10);
+    camera->SetViewUp(0, 1, 0);
+    scene.renderer->ResetCamera(-2, 2, -2, 2, -2, 2);
+    clipTo(scene.document, {-5, 5, -5, 5, -5, 0}); // keeps the half away from the camera
+    const QImage cut = renderedImage(scene.view);
+
+    FilterClippedGlyphs filter(path, "Sphere", 0.2, 5, LookupTableEditor::instance()->colorTable(),
+                               dataSet->planes());
+    scene.renderer->AddActor(filter.actor);
+    dataSet->clippedGlyphActor()->VisibilityOff();
+    const QImage reference = renderedImage(scene.view);
+    scene.renderer->RemoveActor(filter.actor);
+
+    // The middle of the picture looks through the cut onto the inside of the bowl's bottom.
+    const QPoint centre(cut.width() / 2, cut.height() / 2);
+    const QColor inside = cut.pixelColor(centre);
+    EXPECT_GT(inside.blue(), 200) << inside.name().toStdString();
+    EXPECT_TRUE(near(inside, reference.pixelColor(centre), 3))
+        << inside.name().toStdString() << " " << reference.pixelColor(centre).name().toStdString();
+    const Difference d = compare(cut, reference, 24);
+    ASSERT_GT(d.drawn, 2000);
+    EXPECT_LE(d.differing, d.drawn / 2000) << d.differing << " of " << d.drawn;
+}
+
+// A box around every glyph draws the unclipped picture, with the unclipped bounds; a box beside
+// them all draws nothing and has no bounds, so it neither frames the view nor sets its depth.
+TEST(GlyphDrawing, BoxesHoldingEveryGlyphOrNoneDrawAllOrNothing) {
+    QTemporaryDir dir;
+    const QString path = writeScatter(dir, "scatter.vtk", 400, 0.5, 100);
+    DocumentScene scene;
+    DataSet* dataSet = scene.add(path);
+    dataSet->setVisible(true);
+    dataSet->setGlyphVisible(true);
+    dataSet->setGlyphScale(0.02f);
+    vtkCamera* camera = scene.renderer->GetActiveCamera();
+    camera->SetFocalPoint(5, 2.5, 0);
+    camera->SetPosition(5, -20, 10);
+    camera->SetViewUp(0, 0, 1);
+    scene.renderer->ResetCamera();
+    const QImage unclipped = renderedImage(scene.view);
+    const std::array<double, 6> glyphBounds = boundsOf(dataSet->glyphActor()->GetBounds());
+
+    dataSet->setGlyphClip(true);
+    clipTo(scene.document, {-5, 15, -5, 10, -10, 15});
+    const QImage all = renderedImage(scene.view);
+    EXPECT_EQ(boundsOf(dataSet->clippedGlyphActor()->GetBounds()), glyphBounds);
+    const Difference d = compare(all, unclipped, 24);
+    ASSERT_GT(d.drawn, 2000);
+    EXPECT_LE(d.differing, d.drawn / 2000) << d.differing << " of " << d.drawn;
+    const Difference slight = compare(all, unclipped, 3);
+    EXPECT_LE(slight.differing, d.drawn / 500) << slight.differing << " of " << d.drawn;
+
+    clipTo(scene.document, {20, 30, -5, 10, -10, 15});
+    const QImage none = renderedImage(scene.view);
+    EXPECT_EQ(drawnPixels(none), 0);
+    EXPECT_FALSE(vtkMath::AreBoundsInitialized(dataSet->clippedGlyphActor()->GetBounds()));
+    FilterClippedGlyphs filter(path, "Sphere", 0.02, 5, nullptr, dataSet->planes());
+    EXPECT_FALSE(vtkMath::AreBoundsInitialized(filter.bounds()));
 }
 
 // Over no points, or points without values, the interpolation has nothing to draw: both volume

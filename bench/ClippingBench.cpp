@@ -1,0 +1,519 @@
+// What a user waits for when clipping a large data set: turning Clip glyphs on, and one change
+// of the clipping box, each until the frame shows it, and the peak memory of turning the clipped
+// glyphs on. Measured through the program (a document window with the data set added and its
+// glyphs drawn; the switch's setter, the box widget's end of interaction and the view's draw)
+// and through a bare baseline written here that draws the same clipped picture with the toolkit
+// alone: the file read, the z-scale transform, the glyphs drawn as instances by vtkGlyph3DMapper
+// with the box's six planes as its clipping planes (moved in place when the box changes), back
+// faces drawn, in a render window of its own without multisampling, of the same size and with
+// the same camera as the program's view (796 × 654).
+//
+// Two kinds of file, binary legacy .vtk files written at start-up into a temporary folder:
+// "random", scattered points in 10 × 5 × 2 with values from 0.5 to 100 (large glyphs that
+// overlap), and "survey", points in 30 × 38 × 5 with values from 1.1 to 14.3 (small glyphs
+// against the box). Clip glyphs is turned on with the planes the data set was loaded with; the
+// box change moves the box's +x face between two places inside the data, the box otherwise
+// around all the glyphs. After the runs the program's figures are printed as ratios to the
+// baseline's, and the growth of each figure from 100 000 to 1 000 000 points.
+//
+// Needs a display: run under xvfb-run. Pass --points=10000,100000 to leave out the million,
+// --sets=survey to measure one kind of file, and --rounds=n for n repetitions of each figure (by
+// default 3 at 10 000 points, 2 at 100 000, 1 at 1 000 000; the smallest figure counts).
+#include "BasicVTKView.h"
+#include "BenchWindow.h"
+#include "DataSet.h"
+#include "LookupTableEditor.h"
+#include "MyDocument.h"
+#include "ScatterFile.h"
+#include "ToolkitOutputWindow.h"
+
+#include <vtkActor.h>
+#include <vtkBoxWidget.h>
+#include <vtkCamera.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkGlyph3DMapper.h>
+#include <vtkLookupTable.h>
+#include <vtkNew.h>
+#include <vtkPlane.h>
+#include <vtkPlaneCollection.h>
+#include <vtkPlanes.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataReader.h>
+#include <vtkProperty.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
+#include <vtkSphereSource.h>
+#include <vtkTransform.h>
+#include <vtkTransformFilter.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QVTKOpenGLNativeWidget.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <malloc.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int viewWidth = 796;
+const int viewHeight = 654;
+
+using Box = std::array<double, 6>;
+
+// One file to clip: its path, the planes a data set loads it with, and the two boxes the box
+// change moves between.
+struct Subject {
+    QString path;
+    vtkSmartPointer<vtkPlanes> loadPlanes;
+    Box boxes[2];
+    std::array<double, 3> focus, eye;
+};
+
+std::map<std::string, std::map<int, Subject>> subjects; // set -> points -> subject
+
+// Resident memory of the process, in MB: now, and the peak since the last reset.
+double statusMegabytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, length, field) == 0)
+            return std::stod(line.substr(length + 1)) / 1024.0;
+    return 0;
+}
+
+// Starts a memory measurement: freed memory goes back to the system and the peak is reset.
+double startMemory() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusMegabytes("VmRSS");
+}
+
+double peakSince(double start) {
+    return statusMegabytes("VmHWM") - start;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Processor time of the whole process: every thread, the software rasteriser's included.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Wall-clock and processor time from construction.
+struct Stopwatch {
+    Clock::time_point wall = Clock::now();
+    double processor = processSeconds();
+    double elapsed() const { return std::chrono::duration<double>(Clock::now() - wall).count(); }
+    double used() const { return processSeconds() - processor; }
+};
+
+// The smallest figure of each measurement, by path, measure and point count.
+std::map<std::string, std::map<std::string, std::map<int, double>>> figures;
+
+void record(const std::string& path, const std::string& measure, int points, double value) {
+    auto& slot = figures[path][measure];
+    const auto found = slot.find(points);
+    slot[points] = found == slot.end() ? value : std::min(found->second, value);
+}
+
+void setCamera(vtkRenderer* renderer, const Subject& subject) {
+    vtkCamera* camera = renderer->GetActiveCamera();
+    camera->SetFocalPoint(subject.focus.data());
+    camera->SetPosition(subject.eye.data());
+    camera->SetViewUp(0, 0, 1);
+}
+
+// One document window, opened once for all runs, its view at the measured size.
+struct Window : BenchWindow {
+    static std::unique_ptr<Window>& instance() {
+        static std::unique_ptr<Window> window;
+        return window;
+    }
+
+    static Window& shared() {
+        std::unique_ptr<Window>& window = instance();
+        if (!window)
+            window = std::make_unique<Window>();
+        return *window;
+    }
+
+    Window() {
+        QWidget* top = view->window();
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000 &&
+               !(view->getInteractor() && view->getInteractor()->GetInitialized() &&
+                 !view->needsDisplay() && view->size() == QSize(viewWidth, viewHeight))) {
+            if (view->size() != QSize(viewWidth, viewHeight))
+                top->resize(top->size() + QSize(viewWidth, viewHeight) - view->size());
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        std::fprintf(stderr, "program view %d x %d, multisamples %d\n", view->width(),
+                     view->height(), view->getVTKRenderWindow()->GetMultiSamples());
+    }
+
+    // Adds the file and draws its unclipped glyphs once.
+    DataSet* addAndDraw(const Subject& subject) {
+        setCamera(view->getRenderer(), subject);
+        DataSet* dataSet = add(subject.path);
+        view->display();
+        finish();
+        return dataSet;
+    }
+
+    // Moves the box where a drag would leave it and ends the interaction, as a release does.
+    void moveBox(const Box& box) {
+        vtkBoxWidget* widget = document->boxWidget();
+        const double factor = widget->GetPlaceFactor();
+        double bounds[6];
+        for (int axis = 0; axis < 3; ++axis) {
+            const double centre = (box[2 * axis] + box[2 * axis + 1]) / 2;
+            const double half = (box[2 * axis + 1] - box[2 * axis]) / 2 / factor;
+            bounds[2 * axis] = centre - half;
+            bounds[2 * axis + 1] = centre + half;
+        }
+        widget->PlaceWidget(bounds);
+        widget->InvokeEvent(vtkCommand::EndInteractionEvent);
+    }
+
+    void removeAll() {
+        while (!document->dataSets()->empty()) {
+            document->dataSetController()->setSelectionIndexes({0});
+            document->dataSetController()->remove();
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+// The baseline's render window.
+struct Bare {
+    vtkNew<vtkRenderWindow> window;
+    vtkNew<vtkRenderer> renderer;
+
+    static Bare& shared() {
+        static Bare bare;
+        return bare;
+    }
+
+    Bare() {
+        window->SetSize(viewWidth, viewHeight);
+        window->SetMultiSamples(0);
+        window->AddRenderer(renderer);
+        window->Render();
+    }
+
+    void render() {
+        renderer->ResetCameraClippingRange();
+        window->Render();
+        window->WaitForCompletion();
+    }
+};
+
+// The least the clipped picture needs: the points read and stretched, drawn as clipped instances.
+struct BarePipeline {
+    vtkNew<vtkPolyDataReader> reader;
+    vtkNew<vtkTransform> scale;
+    vtkNew<vtkTransformFilter> transform;
+    vtkNew<vtkSphereSource> sphere;
+    vtkNew<vtkGlyph3DMapper> glyphs;
+    vtkNew<vtkPlaneCollection> planes;
+    vtkNew<vtkActor> actor;
+
+    explicit BarePipeline(const Subject& subject) {
+        reader->SetFileName(QFile::encodeName(subject.path).constData());
+        reader->Update();
+        double range[2];
+        reader->GetOutput()->GetScalarRange(range);
+        scale->Scale(1, 1, 5);
+        transform->SetInputConnection(reader->GetOutputPort());
+        transform->SetTransform(scale);
+        transform->Update();
+        glyphs->SetInputConnection(transform->GetOutputPort());
+        glyphs->SetSourceConnection(sphere->GetOutputPort());
+        glyphs->SetScaleArray(vtkDataSetAttributes::SCALARS);
+        glyphs->SetScaleModeToScaleByMagnitude();
+        glyphs->SetScaleFactor(0.2);
+        glyphs->SetLookupTable(LookupTableEditor::instance()->colorTable());
+        glyphs->SetScalarRange(range);
+        for (int k = 0; k < 6; ++k)
+            planes->AddItem(vtkNew<vtkPlane>());
+        glyphs->SetClippingPlanes(planes);
+        setPlanes(subject.loadPlanes);
+        actor->SetMapper(glyphs);
+    }
+
+    // The planes keep the inside of the box: each one's normal turned inwards, moved in place.
+    void setPlanes(vtkPlanes* box) {
+        for (int k = 0; k < 6; ++k) {
+            double origin[3], normal[3];
+            box->GetPoints()->GetPoint(k, origin);
+            box->GetNormals()->GetTuple(k, normal);
+            planes->GetItem(k)->SetOrigin(origin);
+            planes->GetItem(k)->SetNormal(-normal[0], -normal[1], -normal[2]);
+        }
+    }
+
+    void setBox(const Box& box) {
+        vtkNew<vtkPlanes> boxPlanes;
+        boxPlanes->SetBounds(box.data());
+        setPlanes(boxPlanes);
+    }
+};
+
+int pointsOf(const benchmark::State& state) {
+    return static_cast<int>(state.range(0));
+}
+
+void BM_ProgramClipOn(benchmark::State& state, const std::string& set) {
+    Window& window = Window::shared();
+    const int points = pointsOf(state);
+    const Subject& subject = subjects.at(set).at(points);
+    for (auto _ : state) {
+        DataSet* dataSet = window.addAndDraw(subject);
+        const double memory = startMemory();
+        const Stopwatch watch;
+        dataSet->setGlyphClip(true);
+        window.view->display();
+        window.finish();
+        const double time = watch.elapsed();
+        state.SetIterationTime(time);
+        const double peak = peakSince(memory);
+        record("program", set + " clip on", points, time);
+        record("program", set + " clip on cpu", points, watch.used());
+        record("program", set + " memory", points, peak);
+        window.removeAll();
+    }
+}
+
+void BM_BareClipOn(benchmark::State& state, const std::string& set) {
+    Bare& bare = Bare::shared();
+    const int points = pointsOf(state);
+    const Subject& subject = subjects.at(set).at(points);
+    for (auto _ : state) {
+        setCamera(bare.renderer, subject);
+        BarePipeline pipeline(subject);
+        const double memory = startMemory();
+        const Stopwatch watch;
+        bare.renderer->AddActor(pipeline.actor);
+        bare.render();
+        const double time = watch.elapsed();
+        state.SetIterationTime(time);
+        const double peak = peakSince(memory);
+        record("bare", set + " clip on", points, time);
+        record("bare", set + " clip on cpu", points, watch.used());
+        record("bare", set + " memory", points, peak);
+        bare.renderer->RemoveActor(pipeline.actor);
+    }
+}
+
+void BM_ProgramBoxChange(benchmark::State& state, const std::string& set) {
+    Window& window = Window::shared();
+    const int points = pointsOf(state);
+    const Subject& subject = subjects.at(set).at(points);
+    DataSet* dataSet = window.addAndDraw(subject);
+    dataSet->setGlyphClip(true);
+    window.document->setClippingBox(true);
+    window.document->setClippingBox(false);
+    window.moveBox(subject.boxes[0]);
+    window.view->display();
+    window.finish();
+    int round = 0;
+    for (auto _ : state) {
+        const Stopwatch watch;
+        window.moveBox(subject.boxes[++round % 2]);
+        window.view->display();
+        window.finish();
+        const double time = watch.elapsed();
+        state.SetIterationTime(time);
+        record("program", set + " box change", points, time);
+        record("program", set + " box change cpu", points, watch.used());
+    }
+    window.removeAll();
+}
+
+void BM_BareBoxChange(benchmark::State& state, const std::string& set) {
+    Bare& bare = Bare::shared();
+    const int points = pointsOf(state);
+    const Subject& subject = subjects.at(set).at(points);
+    setCamera(bare.renderer, subject);
+    BarePipeline pipeline(subject);
+    pipeline.setBox(subject.boxes[0]);
+    bare.renderer->AddActor(pipeline.actor);
+    bare.render();
+    int round = 0;
+    for (auto _ : state) {
+        const Stopwatch watch;
+        pipeline.setBox(subject.boxes[++round % 2]);
+        bare.render();
+        const double time = watch.elapsed();
+        state.SetIterationTime(time);
+        record("bare", set + " box change", points, time);
+        record("bare", set + " box change cpu", points, watch.used());
+    }
+    bare.renderer->RemoveActor(pipeline.actor);
+}
+
+void registerBenchmarks(const std::vector<std::string>& sets, const std::vector<int>& counts,
+                        int rounds) {
+    using Function = void (*)(benchmark::State&, const std::string&);
+    const std::pair<const char*, Function> benchmarks[] = {
+        {"clip_on/program", BM_ProgramClipOn},
+        {"clip_on/bare", BM_BareClipOn},
+        {"box_change/program", BM_ProgramBoxChange},
+        {"box_change/bare", BM_BareBoxChange},
+    };
+    for (const std::string& set : sets)
+        for (int points : counts) {
+            const int repetitions = rounds > 0         ? rounds
+                                    : points <= 10000  ? 3
+                                    : points <= 100000 ? 2
+                                                       : 1;
+            for (const auto& [name, function] : benchmarks) {
+                benchmark::RegisterBenchmark((set + "/" + name).c_str(), function, set)
+                    ->Arg(points)
+                    ->Iterations(1)
+                    ->Repetitions(repetitions)
+                    ->ReportAggregatesOnly(true)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+}
+
+void printSummary(const std::vector<std::string>& sets, const std::vector<int>& counts) {
+    const char* measures[] = {"clip on", "box change", "clip on cpu", "box change cpu", "memory"};
+    std::printf("\nSmallest figures (time in ms: wall clock, and processor time of all threads "
+                "(cpu); memory: peak growth of the resident set in MB while Clip glyphs is turned "
+                "on)\n");
+    std::printf("%-24s %10s %14s %14s %8s\n", "measure", "points", "program", "bare", "ratio");
+    for (const std::string& set : sets)
+        for (const char* measure : measures)
+            for (int points : counts) {
+                const std::string name = set + " " + measure;
+                const double program = figures["program"][name][points];
+                const double bare = figures["bare"][name][points];
+                const double scale = std::strcmp(measure, "memory") == 0 ? 1 : 1000;
+                std::printf("%-24s %10d %14.1f %14.1f %8.2f\n", name.c_str(), points,
+                            program * scale, bare * scale, bare > 0 ? program / bare : 0.0);
+            }
+    if (std::find(counts.begin(), counts.end(), 100000) == counts.end() ||
+        std::find(counts.begin(), counts.end(), 1000000) == counts.end())
+        return;
+    std::printf("\nGrowth from 100 000 to 1 000 000 points (the point count grows 10x)\n");
+    for (const std::string& set : sets)
+        for (const char* measure : measures)
+            for (const char* path : {"program", "bare"}) {
+                const std::string name = set + " " + measure;
+                const double small = figures[path][name][100000];
+                const double large = figures[path][name][1000000];
+                std::printf("%-24s %-8s %8.2fx\n", name.c_str(), path,
+                            small > 0 ? large / small : 0);
+            }
+}
+
+// Takes the option `--name=a,b,...` out of the arguments: its values, or none.
+std::vector<QString> takeOption(std::vector<char*>& arguments, const std::string& name) {
+    const std::string prefix = "--" + name + "=";
+    std::vector<QString> values;
+    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+        const std::string argument = *it;
+        if (argument.rfind(prefix, 0) != 0)
+            continue;
+        for (const QString& value :
+             QString::fromStdString(argument.substr(prefix.size())).split(','))
+            values.push_back(value);
+        arguments.erase(it);
+        break;
+    }
+    return values;
+}
+
+// The file, the planes a data set computes for it at load time (read from one loaded here), and
+// boxes around its glyphs at the program's default scales whose +x face cuts the data at 40 %
+// and at 60 % of its width.
+Subject makeSubject(const QString& path, const std::array<double, 3>& size, Window& window) {
+    Subject subject;
+    subject.path = path;
+    DataSet* dataSet = window.add(path);
+    subject.loadPlanes = vtkSmartPointer<vtkPlanes>::New();
+    subject.loadPlanes->SetPoints(dataSet->planes()->GetPoints());
+    subject.loadPlanes->SetNormals(dataSet->planes()->GetNormals());
+    double glyphs[6];
+    dataSet->glyphActor()->GetBounds(glyphs);
+    window.removeAll();
+    for (int k = 0; k < 2; ++k) {
+        Box& box = subject.boxes[k];
+        std::copy(glyphs, glyphs + 6, box.begin());
+        box[1] = size[0] * (k == 0 ? 0.4 : 0.6);
+    }
+    subject.focus = {size[0] / 2, size[1] / 2, size[2] * 5 / 2};
+    const double reach = std::max({size[0], size[1], size[2] * 5});
+    subject.eye = {subject.focus[0] + 0.6 * reach, subject.focus[1] - 1.6 * reach,
+                   subject.focus[2] + 1.2 * reach};
+    return subject;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
+    QApplication application(argc, argv);
+    platform::ToolkitOutputWindow::install();
+    std::vector<char*> arguments(argv, argv + argc);
+    std::vector<int> counts;
+    for (const QString& value : takeOption(arguments, "points"))
+        counts.push_back(value.toInt());
+    if (counts.empty())
+        counts = {10000, 100000, 1000000};
+    std::vector<std::string> sets;
+    for (const QString& value : takeOption(arguments, "sets"))
+        sets.push_back(value.toStdString());
+    if (sets.empty())
+        sets = {"random", "survey"};
+    const std::vector<QString> rounds = takeOption(arguments, "rounds");
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+
+    QTemporaryDir dir;
+    Window& window = Window::shared();
+    Bare::shared();
+    for (const std::string& set : sets)
+        for (int points : counts) {
+            const bool survey = set == "survey";
+            const std::array<double, 3> size =
+                survey ? std::array<double, 3>{30, 38, 5} : std::array<double, 3>{10, 5, 2};
+            const QString path = scatterfile::writeScatterFile(
+                dir.filePath(
+                    QStringLiteral("%1-%2.vtk").arg(QString::fromStdString(set)).arg(points)),
+                points, size, {0, 0, 0}, survey ? 1.1 : 0.5, survey ? 14.3 : 100);
+            subjects[set][points] = makeSubject(path, size, window);
+        }
+    registerBenchmarks(sets, counts, rounds.empty() ? 0 : rounds.front().toInt());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printSummary(sets, counts);
+    Window::instance().reset();
+    return 0;
+}
