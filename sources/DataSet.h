@@ -131,8 +131,9 @@ private:
     // The unclipped glyph layer's mapper when it draws instances; null when it draws the
     // filter's output.
     vtkSmartPointer<InstancedGlyphMapper> instancedGlyphs_;
-    // The clipped glyph layer's mapper when it draws instances cut on the graphics card; null
-    // when it draws the filter's output cut by the clip filter.
+    // The clipped glyph layer's mapper when it draws instances cut on the graphics card (and only
+    // the glyphs where the box's faces meet cut on the processor); null when it draws the
+    // filter's output cut by the clip filter.
     vtkSmartPointer<ClippedGlyphMapper> clippedInstancedGlyphs_;
     vtkSmartPointer<vtkActor> volumeActor_;
     vtkSmartPointer<vtkPlanes> planes_;
