@@ -7,6 +7,12 @@
 #include "OpenPanel.h"
 
 #include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
 
 BenchWindow::BenchWindow() {
     controller = std::make_unique<platform::DocumentController>(
@@ -30,4 +36,28 @@ DataSet* BenchWindow::add(const QString& path) {
 
 void BenchWindow::finish() const {
     view->getVTKRenderWindow()->WaitForCompletion();
+}
+
+void BenchWindow::showViewAt(int width, int height) {
+    const QSize size(width, height);
+    QWidget* top = view->window();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000 &&
+           !(view->getInteractor() && view->getInteractor()->GetInitialized() &&
+             !view->needsDisplay() && view->size() == size)) {
+        if (view->size() != size)
+            top->resize(top->size() + size - view->size());
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    std::fprintf(stderr, "program view %d x %d, multisamples %d\n", view->width(), view->height(),
+                 view->getVTKRenderWindow()->GetMultiSamples());
+}
+
+void BenchWindow::removeAll() {
+    while (!document->dataSets()->empty()) {
+        document->dataSetController()->setSelectionIndexes({0});
+        document->dataSetController()->remove();
+    }
+    QCoreApplication::processEvents();
 }

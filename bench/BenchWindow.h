@@ -24,4 +24,11 @@ struct BenchWindow {
 
     // Waits until the view's render window has finished drawing.
     void finish() const;
+
+    // Resizes the window until its view is `width` × `height` and has been drawn once, and says
+    // so on standard error.
+    void showViewAt(int width, int height);
+
+    // Removes every data set, as the Remove button does.
+    void removeAll();
 };

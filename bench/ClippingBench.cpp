@@ -20,6 +20,7 @@
 // --sets=survey to measure one kind of file, and --rounds=n for n repetitions of each figure (by
 // default 3 at 10 000 points, 2 at 100 000, 1 at 1 000 000; the smallest figure counts).
 #include "BasicVTKView.h"
+#include "BenchMeasure.h"
 #include "BenchWindow.h"
 #include "DataSet.h"
 #include "LookupTableEditor.h"
@@ -72,6 +73,12 @@
 
 namespace {
 
+using benchmeasure::peakSince;
+using benchmeasure::record;
+using benchmeasure::startMemory;
+using benchmeasure::Stopwatch;
+using benchmeasure::takeOption;
+
 const int viewWidth = 796;
 const int viewHeight = 654;
 
@@ -87,54 +94,6 @@ struct Subject {
 };
 
 std::map<std::string, std::map<int, Subject>> subjects; // set -> points -> subject
-
-// Resident memory of the process, in MB: now, and the peak since the last reset.
-double statusMegabytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, length, field) == 0)
-            return std::stod(line.substr(length + 1)) / 1024.0;
-    return 0;
-}
-
-// Starts a memory measurement: freed memory goes back to the system and the peak is reset.
-double startMemory() {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusMegabytes("VmRSS");
-}
-
-double peakSince(double start) {
-    return statusMegabytes("VmHWM") - start;
-}
-
-using Clock = std::chrono::steady_clock;
-
-// Processor time of the whole process: every thread, the software rasteriser's included.
-double processSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-// Wall-clock and processor time from construction.
-struct Stopwatch {
-    Clock::time_point wall = Clock::now();
-    double processor = processSeconds();
-    double elapsed() const { return std::chrono::duration<double>(Clock::now() - wall).count(); }
-    double used() const { return processSeconds() - processor; }
-};
-
-// The smallest figure of each measurement, by path, measure and point count.
-std::map<std::string, std::map<std::string, std::map<int, double>>> figures;
-
-void record(const std::string& path, const std::string& measure, int points, double value) {
-    auto& slot = figures[path][measure];
-    const auto found = slot.find(points);
-    slot[points] = found == slot.end() ? value : std::min(found->second, value);
-}
 
 void setCamera(vtkRenderer* renderer, const Subject& subject) {
     vtkCamera* camera = renderer->GetActiveCamera();
@@ -157,20 +116,7 @@ struct Window : BenchWindow {
         return *window;
     }
 
-    Window() {
-        QWidget* top = view->window();
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000 &&
-               !(view->getInteractor() && view->getInteractor()->GetInitialized() &&
-                 !view->needsDisplay() && view->size() == QSize(viewWidth, viewHeight))) {
-            if (view->size() != QSize(viewWidth, viewHeight))
-                top->resize(top->size() + QSize(viewWidth, viewHeight) - view->size());
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        std::fprintf(stderr, "program view %d x %d, multisamples %d\n", view->width(),
-                     view->height(), view->getVTKRenderWindow()->GetMultiSamples());
-    }
+    Window() { showViewAt(viewWidth, viewHeight); }
 
     // Adds the file and draws its unclipped glyphs once.
     DataSet* addAndDraw(const Subject& subject) {
@@ -195,38 +141,16 @@ struct Window : BenchWindow {
         widget->PlaceWidget(bounds);
         widget->InvokeEvent(vtkCommand::EndInteractionEvent);
     }
-
-    void removeAll() {
-        while (!document->dataSets()->empty()) {
-            document->dataSetController()->setSelectionIndexes({0});
-            document->dataSetController()->remove();
-        }
-        QCoreApplication::processEvents();
-    }
 };
 
 // The baseline's render window.
-struct Bare {
-    vtkNew<vtkRenderWindow> window;
-    vtkNew<vtkRenderer> renderer;
-
+struct Bare : benchmeasure::BareWindow {
     static Bare& shared() {
         static Bare bare;
         return bare;
     }
 
-    Bare() {
-        window->SetSize(viewWidth, viewHeight);
-        window->SetMultiSamples(0);
-        window->AddRenderer(renderer);
-        window->Render();
-    }
-
-    void render() {
-        renderer->ResetCameraClippingRange();
-        window->Render();
-        window->WaitForCompletion();
-    }
+    Bare() : BareWindow(viewWidth, viewHeight) {}
 };
 
 // The least the clipped picture needs: the points read and stretched, drawn as clipped instances.
@@ -410,8 +334,8 @@ void printSummary(const std::vector<std::string>& sets, const std::vector<int>& 
         for (const char* measure : measures)
             for (int points : counts) {
                 const std::string name = set + " " + measure;
-                const double program = figures["program"][name][points];
-                const double bare = figures["bare"][name][points];
+                const double program = benchmeasure::figures()["program"][name][points];
+                const double bare = benchmeasure::figures()["bare"][name][points];
                 const double scale = std::strcmp(measure, "memory") == 0 ? 1 : 1000;
                 std::printf("%-24s %10d %14.1f %14.1f %8.2f\n", name.c_str(), points,
                             program * scale, bare * scale, bare > 0 ? program / bare : 0.0);
@@ -424,28 +348,11 @@ void printSummary(const std::vector<std::string>& sets, const std::vector<int>& 
         for (const char* measure : measures)
             for (const char* path : {"program", "bare"}) {
                 const std::string name = set + " " + measure;
-                const double small = figures[path][name][100000];
-                const double large = figures[path][name][1000000];
+                const double small = benchmeasure::figures()[path][name][100000];
+                const double large = benchmeasure::figures()[path][name][1000000];
                 std::printf("%-24s %-8s %8.2fx\n", name.c_str(), path,
                             small > 0 ? large / small : 0);
             }
-}
-
-// Takes the option `--name=a,b,...` out of the arguments: its values, or none.
-std::vector<QString> takeOption(std::vector<char*>& arguments, const std::string& name) {
-    const std::string prefix = "--" + name + "=";
-    std::vector<QString> values;
-    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
-        const std::string argument = *it;
-        if (argument.rfind(prefix, 0) != 0)
-            continue;
-        for (const QString& value :
-             QString::fromStdString(argument.substr(prefix.size())).split(','))
-            values.push_back(value);
-        arguments.erase(it);
-        break;
-    }
-    return values;
 }
 
 // The file, the planes a data set computes for it at load time (read from one loaded here), and

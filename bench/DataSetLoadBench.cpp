@@ -15,6 +15,7 @@
 // --rounds=n for n repetitions of each figure (by default 3 at 10 000 points, 2 at 100 000, 1 at
 // 1 000 000; the smallest figure counts).
 #include "BasicVTKView.h"
+#include "BenchMeasure.h"
 #include "BenchWindow.h"
 #include "DataSet.h"
 #include "LookupTableEditor.h"
@@ -62,63 +63,16 @@
 
 namespace {
 
+using benchmeasure::peakSince;
+using benchmeasure::record;
+using benchmeasure::startMemory;
+using benchmeasure::Stopwatch;
+using benchmeasure::takeOption;
+
 const int viewWidth = 796;
 const int viewHeight = 654;
 
 std::map<int, QString> files; // points -> path
-
-// Resident memory of the process, in MB: now, and the peak since the last reset.
-double statusMegabytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, length, field) == 0)
-            return std::stod(line.substr(length + 1)) / 1024.0;
-    return 0;
-}
-
-// Starts a memory measurement: freed memory goes back to the system and the peak is reset.
-double startMemory() {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusMegabytes("VmRSS");
-}
-
-double peakSince(double start) {
-    return statusMegabytes("VmHWM") - start;
-}
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Processor time of the whole process: every thread, the software rasteriser's included.
-double processSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-// Wall-clock and processor time from construction. On a machine shared with other work the
-// processor time is the steadier measure of cost.
-struct Stopwatch {
-    Clock::time_point wall = Clock::now();
-    double processor = processSeconds();
-    double elapsed() const { return seconds(wall); }
-    double used() const { return processSeconds() - processor; }
-};
-
-// The smallest figure of each measurement, by path, measure and point count.
-std::map<std::string, std::map<std::string, std::map<int, double>>> figures;
-
-void record(const std::string& path, const std::string& measure, int points, double value) {
-    auto& slot = figures[path][measure];
-    const auto found = slot.find(points);
-    slot[points] = found == slot.end() ? value : std::min(found->second, value);
-}
 
 void setCamera(vtkRenderer* renderer) {
     vtkCamera* camera = renderer->GetActiveCamera();
@@ -141,52 +95,17 @@ struct Window : BenchWindow {
         return *window;
     }
 
-    Window() {
-        QWidget* top = view->window();
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000 &&
-               !(view->getInteractor() && view->getInteractor()->GetInitialized() &&
-                 !view->needsDisplay() && view->size() == QSize(viewWidth, viewHeight))) {
-            if (view->size() != QSize(viewWidth, viewHeight))
-                top->resize(top->size() + QSize(viewWidth, viewHeight) - view->size());
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        std::fprintf(stderr, "program view %d x %d, multisamples %d\n", view->width(),
-                     view->height(), view->getVTKRenderWindow()->GetMultiSamples());
-    }
-
-    void removeAll() {
-        while (!document->dataSets()->empty()) {
-            document->dataSetController()->setSelectionIndexes({0});
-            document->dataSetController()->remove();
-        }
-        QCoreApplication::processEvents();
-    }
+    Window() { showViewAt(viewWidth, viewHeight); }
 };
 
 // The baseline: the least the pictures need, drawn as instances in a window of its own.
-struct Bare {
-    vtkNew<vtkRenderWindow> window;
-    vtkNew<vtkRenderer> renderer;
-
+struct Bare : benchmeasure::BareWindow {
     static Bare& shared() {
         static Bare bare;
         return bare;
     }
 
-    Bare() {
-        window->SetSize(viewWidth, viewHeight);
-        window->SetMultiSamples(0);
-        window->AddRenderer(renderer);
-        window->Render();
-    }
-
-    void render() {
-        renderer->ResetCameraClippingRange();
-        window->Render();
-        window->WaitForCompletion();
-    }
+    Bare() : BareWindow(viewWidth, viewHeight) {}
 };
 
 struct BarePipeline {
@@ -373,8 +292,8 @@ void printSummary(const std::vector<int>& counts) {
     std::printf("%-12s %10s %14s %14s %8s\n", "measure", "points", "program", "bare", "ratio");
     for (const char* measure : measures)
         for (int points : counts) {
-            const double program = figures["program"][measure][points];
-            const double bare = figures["bare"][measure][points];
+            const double program = benchmeasure::figures()["program"][measure][points];
+            const double bare = benchmeasure::figures()["bare"][measure][points];
             const double scale = std::strcmp(measure, "memory") == 0 ? 1 : 1000;
             std::printf("%-12s %10d %14.1f %14.1f %8.2f\n", measure, points, program * scale,
                         bare * scale, bare > 0 ? program / bare : 0.0);
@@ -384,28 +303,11 @@ void printSummary(const std::vector<int>& counts) {
         std::printf("\nGrowth from 100 000 to 1 000 000 points (the point count grows 10x)\n");
         for (const char* measure : measures)
             for (const char* path : {"program", "bare"}) {
-                const double small = figures[path][measure][100000];
-                const double large = figures[path][measure][1000000];
+                const double small = benchmeasure::figures()[path][measure][100000];
+                const double large = benchmeasure::figures()[path][measure][1000000];
                 std::printf("%-12s %-8s %8.2fx\n", measure, path, small > 0 ? large / small : 0);
             }
     }
-}
-
-// Takes the option `--name=a,b,...` out of the arguments: its numbers, or none.
-std::vector<int> takeOption(std::vector<char*>& arguments, const std::string& name) {
-    const std::string prefix = "--" + name + "=";
-    std::vector<int> values;
-    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
-        const std::string argument = *it;
-        if (argument.rfind(prefix, 0) != 0)
-            continue;
-        for (const QString& value :
-             QString::fromStdString(argument.substr(prefix.size())).split(','))
-            values.push_back(value.toInt());
-        arguments.erase(it);
-        break;
-    }
-    return values;
 }
 
 } // namespace
@@ -415,10 +317,12 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     platform::ToolkitOutputWindow::install();
     std::vector<char*> arguments(argv, argv + argc);
-    std::vector<int> counts = takeOption(arguments, "points");
+    std::vector<int> counts;
+    for (const QString& value : takeOption(arguments, "points"))
+        counts.push_back(value.toInt());
     if (counts.empty())
         counts = {10000, 100000, 1000000};
-    const std::vector<int> rounds = takeOption(arguments, "rounds");
+    const std::vector<QString> rounds = takeOption(arguments, "rounds");
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     arguments.insert(arguments.begin() + 1, interleave);
     int count = static_cast<int>(arguments.size());
@@ -431,7 +335,7 @@ int main(int argc, char** argv) {
                                           points, {10, 5, 2}, {0, 0, 0}, 0.5, 100);
     Window::shared();
     Bare::shared();
-    registerBenchmarks(counts, rounds.empty() ? 0 : rounds.front());
+    registerBenchmarks(counts, rounds.empty() ? 0 : rounds.front().toInt());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary(counts);
