@@ -202,6 +202,22 @@ Difference compare(const QImage& a, const QImage& b, int tolerance) {
     return d;
 }
 
+// The program's picture against the reference: enough drawn to compare, and few pixels that
+// differ: at most 1 in 2000 drawn by more than 24/255, 1 in 500 by more than 3/255. Where `name`
+// is given, the counts are printed under it.
+void expectSamePicture(const QImage& program, const QImage& reference, const char* name = nullptr) {
+    const Difference d = compare(program, reference, 24);
+    const Difference slight = compare(program, reference, 3);
+    if (name)
+        std::printf("%s: %d drawn, %d differ by more than 24 (%d on an outline), %d by more "
+                    "than 3 (%d on an outline), largest %d\n",
+                    name, d.drawn, d.differing, d.onOutline, slight.differing, slight.onOutline,
+                    d.largest);
+    ASSERT_GT(d.drawn, 2000);
+    EXPECT_LE(d.differing, d.drawn / 2000) << d.differing << " of " << d.drawn;
+    EXPECT_LE(slight.differing, d.drawn / 500) << slight.differing << " of " << d.drawn;
+}
+
 int drawnPixels(const QImage& image) {
     int drawn = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -299,11 +315,7 @@ TEST(GlyphDrawing, UnclippedGlyphsDrawTheFiltersPicture) {
         const QImage reference = renderedImage(scene.view);
         scene.renderer->RemoveActor(filter.actor);
 
-        const Difference d = compare(program, reference, 24);
-        ASSERT_GT(d.drawn, 2000);
-        EXPECT_LE(d.differing, d.drawn / 2000) << d.differing << " of " << d.drawn;
-        const Difference slight = compare(program, reference, 3);
-        EXPECT_LE(slight.differing, d.drawn / 500) << slight.differing << " of " << d.drawn;
+        expectSamePicture(program, reference);
     }
 }
 
@@ -481,17 +493,7 @@ TEST(GlyphDrawing, ClippedGlyphsDrawTheClipFiltersPicture) {
                         scene.renderer->RemoveActor(filter.actor);
                         dataSet->clippedGlyphActor()->VisibilityOn();
 
-                        const Difference d = compare(program, reference, 24);
-                        const Difference slight = compare(program, reference, 3);
-                        std::printf("%s: %d drawn, %d differ by more than 24 (%d on an "
-                                    "outline), %d by more than 3 (%d on an outline), largest "
-                                    "%d\n",
-                                    name, d.drawn, d.differing, d.onOutline, slight.differing,
-                                    slight.onOutline, d.largest);
-                        ASSERT_GT(d.drawn, 2000);
-                        EXPECT_LE(d.differing, d.drawn / 2000) << d.differing << " of " << d.drawn;
-                        EXPECT_LE(slight.differing, d.drawn / 500)
-                            << slight.differing << " of " << d.drawn;
+                        expectSamePicture(program, reference, name);
                     }
 }
 
@@ -528,9 +530,7 @@ TEST(GlyphDrawing, ABoxThatCutsAGlyphShowsItsInside) {
     EXPECT_GT(inside.blue(), 200) << inside.name().toStdString();
     EXPECT_TRUE(near(inside, reference.pixelColor(centre), 3))
         << inside.name().toStdString() << " " << reference.pixelColor(centre).name().toStdString();
-    const Difference d = compare(cut, reference, 24);
-    ASSERT_GT(d.drawn, 2000);
-    EXPECT_LE(d.differing, d.drawn / 2000) << d.differing << " of " << d.drawn;
+    expectSamePicture(cut, reference);
 }
 
 // A box around every glyph draws the unclipped picture, with the unclipped bounds; a box beside
@@ -555,11 +555,7 @@ TEST(GlyphDrawing, BoxesHoldingEveryGlyphOrNoneDrawAllOrNothing) {
     clipTo(scene.document, {-5, 15, -5, 10, -10, 15});
     const QImage all = renderedImage(scene.view);
     EXPECT_EQ(boundsOf(dataSet->clippedGlyphActor()->GetBounds()), glyphBounds);
-    const Difference d = compare(all, unclipped, 24);
-    ASSERT_GT(d.drawn, 2000);
-    EXPECT_LE(d.differing, d.drawn / 2000) << d.differing << " of " << d.drawn;
-    const Difference slight = compare(all, unclipped, 3);
-    EXPECT_LE(slight.differing, d.drawn / 500) << slight.differing << " of " << d.drawn;
+    expectSamePicture(all, unclipped);
 
     clipTo(scene.document, {20, 30, -5, 10, -10, 15});
     const QImage none = renderedImage(scene.view);
