@@ -105,6 +105,7 @@ void ClippedGlyphMapper::update() {
         instancedPoints->Initialize();
         cutPoints->Initialize();
         instancedIds.clear();
+        cutIds.clear();
         inputTime = 0;
         updateTime = 0;
         return;
@@ -148,11 +149,18 @@ void ClippedGlyphMapper::update() {
     }
     kept.write(Bounds);
 
-    if (glyphsTime != inputTime || instanced != instancedIds) {
+    // Either part is copied, and so built again, only when its glyphs are others: a box move
+    // that keeps the same glyphs on the processor only cuts them again (the clip filter follows
+    // its planes by itself).
+    const bool sameGlyphs = glyphsTime == inputTime;
+    if (!sameGlyphs || instanced != instancedIds) {
         copyPoints(points, instanced, instancedPoints);
         instancedIds.swap(instanced);
     }
-    copyPoints(points, onProcessor, cutPoints);
+    if (!sameGlyphs || onProcessor != cutIds) {
+        copyPoints(points, onProcessor, cutPoints);
+        cutIds.swap(onProcessor);
+    }
     inputTime = glyphsTime;
 }
 

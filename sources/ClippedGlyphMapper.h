@@ -78,7 +78,9 @@ private:
     vtkNew<vtkGlyph3D> cutGlyphs;
     vtkNew<vtkClipPolyData> cut;
     vtkNew<vtkPolyDataMapper> cutMapper;
+    // The points each part was last copied from.
     std::vector<vtkIdType> instancedIds;
+    std::vector<vtkIdType> cutIds;
     vtkMTimeType inputTime = 0;
     vtkMTimeType updateTime = 0;
     vtkMTimeType followedTime = 0;
