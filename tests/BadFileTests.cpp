@@ -55,8 +55,7 @@ QByteArray contents(const QString& path) {
 
 QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    if (!writeFile(path, bytes))
         ADD_FAILURE() << "cannot write " << path.toStdString();
     return path;
 }

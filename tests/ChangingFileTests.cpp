@@ -48,12 +48,6 @@ const qint64 sphereGlyphPoints = 3 * 50;
 const QString failureNumbers = " [1.000000...-1.000000, 1.000000...-1.000000, "
                                "1.000000...-1.000000] [0.000000...1.000000]";
 
-bool write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
 // What one add in a process of its own showed, and how that process ended.
 struct Add {
     bool crashed = false;
@@ -100,9 +94,9 @@ TEST(ChangingFiles, TheDataSetShowsWhatTheCheckAccepted) {
     const QString otherPath = dir.filePath("other.bytes");
     const QString crashingPath = dir.filePath("crashing.bytes");
     const QString halfPath = dir.filePath("half.bytes");
-    ASSERT_TRUE(write(otherPath, otherValid));
-    ASSERT_TRUE(write(crashingPath, crashing));
-    ASSERT_TRUE(write(halfPath, valid.left(valid.size() / 2)));
+    ASSERT_TRUE(writeFile(otherPath, otherValid));
+    ASSERT_TRUE(writeFile(crashingPath, crashing));
+    ASSERT_TRUE(writeFile(halfPath, valid.left(valid.size() / 2)));
     struct Case {
         const char* name;
         QByteArray checked;  // the file as the check reads it
@@ -121,7 +115,7 @@ TEST(ChangingFiles, TheDataSetShowsWhatTheCheckAccepted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.name).replace(' ', '-') + ".vtk");
-        ASSERT_TRUE(write(path, c.checked));
+        ASSERT_TRUE(writeFile(path, c.checked));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("SCATTERVIEW_STANDIN_REWRITE"), c.rewrittenAs);
         const Add add = addInItsOwnProcess(path, environment);
@@ -139,7 +133,7 @@ TEST(ChangingFiles, TheDataSetShowsWhatTheCheckAccepted) {
 TEST(ChangingFiles, TheFileIsReadOnceAndItsCopyIsFreedAfterTheAdd) {
     QTemporaryDir dir;
     const QString path = dir.filePath("read-once.vtk");
-    ASSERT_TRUE(write(path, valid));
+    ASSERT_TRUE(writeFile(path, valid));
     const auto dataSet = loadDataSet(path);
     ASSERT_NE(dataSet, nullptr);
     EXPECT_EQ(dataSet->description(), path + validNumbers);
@@ -149,7 +143,7 @@ TEST(ChangingFiles, TheFileIsReadOnceAndItsCopyIsFreedAfterTheAdd) {
         EXPECT_FALSE(descriptor.symLinkTarget().contains(QLatin1String("scatterview-snapshot")))
             << descriptor.filePath().toStdString();
 
-    ASSERT_TRUE(write(path, otherValid));
+    ASSERT_TRUE(writeFile(path, otherValid));
     vtkAlgorithm* reader = dataSet->glyph()->GetInputAlgorithm(0, 0)->GetInputAlgorithm(0, 0);
     ASSERT_TRUE(reader->IsA("vtkPolyDataReader"));
     reader->Modified();
@@ -177,7 +171,7 @@ TEST(ChangingFiles, AWriterRewritingTheFileWhileItIsAddedNeverCrashesOrShowsUnch
     whole += "POINT_DATA 2000\nSCALARS value float 1\nLOOKUP_TABLE default\n";
     for (int i = 0; i < 2000; ++i)
         whole += QByteArray::number(1 + i % 13) + '\n';
-    ASSERT_TRUE(write(path, whole));
+    ASSERT_TRUE(writeFile(path, whole));
 
     std::atomic<bool> stop{false};
     std::thread writer([&] {

@@ -31,11 +31,6 @@ using namespace testing_support;
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
 // The shown window of the class, found among the application's windows rather than through
 // the active one, which depends on the X server's input focus.
 template <typename Window> Window* shownWindow() {

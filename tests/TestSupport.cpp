@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMouseEvent>
 #include <QThread>
 #include <QWidget>
@@ -74,6 +75,12 @@ void drag(QWidget* widget, QPoint from, QPoint to, int steps, Qt::KeyboardModifi
     }
     sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton, releaseModifiers);
     processEvents();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 QString dataPath(const QString& name) {

@@ -45,6 +45,9 @@ void drag(QWidget* widget, QPoint from, QPoint to, int steps = 20,
           Qt::KeyboardModifiers modifiers = Qt::NoModifier,
           Qt::KeyboardModifiers releaseModifiers = Qt::NoModifier);
 
+// Writes `bytes` as the whole of the file at `path`, made or emptied first; false when it cannot.
+bool writeFile(const QString& path, const QByteArray& bytes);
+
 // Path of a fixture in tests/data.
 QString dataPath(const QString& name);
 
