@@ -22,6 +22,7 @@
 #include "BasicVTKView.h"
 #include "BenchMeasure.h"
 #include "BenchWindow.h"
+#include "BoxPlacement.h"
 #include "DataSet.h"
 #include "LookupTableEditor.h"
 #include "MyDocument.h"
@@ -128,19 +129,7 @@ struct Window : BenchWindow {
     }
 
     // Moves the box where a drag would leave it and ends the interaction, as a release does.
-    void moveBox(const Box& box) {
-        vtkBoxWidget* widget = document->boxWidget();
-        const double factor = widget->GetPlaceFactor();
-        double bounds[6];
-        for (int axis = 0; axis < 3; ++axis) {
-            const double centre = (box[2 * axis] + box[2 * axis + 1]) / 2;
-            const double half = (box[2 * axis + 1] - box[2 * axis]) / 2 / factor;
-            bounds[2 * axis] = centre - half;
-            bounds[2 * axis + 1] = centre + half;
-        }
-        widget->PlaceWidget(bounds);
-        widget->InvokeEvent(vtkCommand::EndInteractionEvent);
-    }
+    void moveBox(const Box& box) { moveBoxTo(document->boxWidget(), box); }
 };
 
 // The baseline's render window.

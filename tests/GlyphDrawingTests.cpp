@@ -3,6 +3,7 @@
 // filter's own output (cut by the clip filter); the load-time clip planes are the numbers of the
 // filter's output bounds; a volume over points without values draws nothing.
 #include "BasicVTKView.h"
+#include "BoxPlacement.h"
 #include "ClippedGlyphMapper.h"
 #include "DataSet.h"
 #include "DataSetTestSupport.h"
@@ -129,17 +130,7 @@ struct FilterClippedGlyphs {
 // Sets the box of the clipping box widget, as a drag that ends there does, and hides the box.
 void clipTo(MyDocument* document, std::array<double, 6> box) {
     document->setClippingBox(true);
-    // The widget places its box `place factor` times larger than the bounds it is given.
-    const double factor = document->boxWidget()->GetPlaceFactor();
-    double bounds[6];
-    for (int axis = 0; axis < 3; ++axis) {
-        const double centre = (box[2 * axis] + box[2 * axis + 1]) / 2;
-        const double half = (box[2 * axis + 1] - box[2 * axis]) / 2 / factor;
-        bounds[2 * axis] = centre - half;
-        bounds[2 * axis + 1] = centre + half;
-    }
-    document->boxWidget()->PlaceWidget(bounds);
-    document->boxWidget()->InvokeEvent(vtkCommand::EndInteractionEvent);
+    moveBoxTo(document->boxWidget(), box);
     document->setClippingBox(false);
 }
 
