@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -49,6 +50,46 @@ void record(const std::string& path, const std::string& measure, int points, dou
     auto& slot = figures()[path][measure];
     const auto found = slot.find(points);
     slot[points] = found == slot.end() ? value : std::min(found->second, value);
+}
+
+double recordTimes(const std::string& path, const std::string& measure, int points,
+                   const Stopwatch& watch) {
+    const double time = watch.elapsed();
+    record(path, measure, points, time);
+    record(path, measure + " cpu", points, watch.used());
+    return time;
+}
+
+void printSummary(const std::vector<std::string>& measures, const std::vector<int>& counts,
+                  const char* memory) {
+    auto isMemory = [](const std::string& measure) {
+        const std::string suffix = "memory";
+        return measure.size() >= suffix.size() &&
+               measure.compare(measure.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    std::printf("\nSmallest figures (time in ms: wall clock, and processor time of all threads "
+                "(cpu); memory: %s)\n",
+                memory);
+    std::printf("%-24s %10s %14s %14s %8s\n", "measure", "points", "program", "bare", "ratio");
+    for (const std::string& measure : measures)
+        for (int points : counts) {
+            const double program = figures()["program"][measure][points];
+            const double bare = figures()["bare"][measure][points];
+            const double scale = isMemory(measure) ? 1 : 1000;
+            std::printf("%-24s %10d %14.1f %14.1f %8.2f\n", measure.c_str(), points,
+                        program * scale, bare * scale, bare > 0 ? program / bare : 0.0);
+        }
+    if (std::find(counts.begin(), counts.end(), 100000) == counts.end() ||
+        std::find(counts.begin(), counts.end(), 1000000) == counts.end())
+        return;
+    std::printf("\nGrowth from 100 000 to 1 000 000 points (the point count grows 10x)\n");
+    for (const std::string& measure : measures)
+        for (const char* path : {"program", "bare"}) {
+            const double small = figures()[path][measure][100000];
+            const double large = figures()[path][measure][1000000];
+            std::printf("%-24s %-8s %8.2fx\n", measure.c_str(), path,
+                        small > 0 ? large / small : 0);
+        }
 }
 
 std::vector<QString> takeOption(std::vector<char*>& arguments, const std::string& name) {

@@ -44,6 +44,16 @@ struct Stopwatch {
 using Figures = std::map<std::string, std::map<std::string, std::map<int, double>>>;
 Figures& figures();
 void record(const std::string& path, const std::string& measure, int points, double value);
+// Records the stopwatch's wall-clock time under `measure` and its processor time under
+// `measure` + " cpu"; returns the wall-clock time.
+double recordTimes(const std::string& path, const std::string& measure, int points,
+                   const Stopwatch& watch);
+
+// Prints the smallest figure of each measure at each point count, program against bare, with
+// their ratio (times in ms; measures named "... memory" in MB, described by `memory`), and
+// their growth from 100 000 to 1 000 000 points when both were measured.
+void printSummary(const std::vector<std::string>& measures, const std::vector<int>& counts,
+                  const char* memory);
 
 // Takes the option `--name=a,b,...` out of the arguments: its values, or none.
 std::vector<QString> takeOption(std::vector<char*>& arguments, const std::string& name);

@@ -62,12 +62,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <fstream>
-#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -208,11 +203,9 @@ void BM_ProgramClipOn(benchmark::State& state, const std::string& set) {
         dataSet->setGlyphClip(true);
         window.view->display();
         window.finish();
-        const double time = watch.elapsed();
-        state.SetIterationTime(time);
+        state.SetIterationTime(
+            benchmeasure::recordTimes("program", set + " clip on", points, watch));
         const double peak = peakSince(memory);
-        record("program", set + " clip on", points, time);
-        record("program", set + " clip on cpu", points, watch.used());
         record("program", set + " memory", points, peak);
         window.removeAll();
     }
@@ -229,11 +222,8 @@ void BM_BareClipOn(benchmark::State& state, const std::string& set) {
         const Stopwatch watch;
         bare.renderer->AddActor(pipeline.actor);
         bare.render();
-        const double time = watch.elapsed();
-        state.SetIterationTime(time);
+        state.SetIterationTime(benchmeasure::recordTimes("bare", set + " clip on", points, watch));
         const double peak = peakSince(memory);
-        record("bare", set + " clip on", points, time);
-        record("bare", set + " clip on cpu", points, watch.used());
         record("bare", set + " memory", points, peak);
         bare.renderer->RemoveActor(pipeline.actor);
     }
@@ -256,10 +246,8 @@ void BM_ProgramBoxChange(benchmark::State& state, const std::string& set) {
         window.moveBox(subject.boxes[++round % 2]);
         window.view->display();
         window.finish();
-        const double time = watch.elapsed();
-        state.SetIterationTime(time);
-        record("program", set + " box change", points, time);
-        record("program", set + " box change cpu", points, watch.used());
+        state.SetIterationTime(
+            benchmeasure::recordTimes("program", set + " box change", points, watch));
     }
     window.removeAll();
 }
@@ -278,10 +266,8 @@ void BM_BareBoxChange(benchmark::State& state, const std::string& set) {
         const Stopwatch watch;
         pipeline.setBox(subject.boxes[++round % 2]);
         bare.render();
-        const double time = watch.elapsed();
-        state.SetIterationTime(time);
-        record("bare", set + " box change", points, time);
-        record("bare", set + " box change cpu", points, watch.used());
+        state.SetIterationTime(
+            benchmeasure::recordTimes("bare", set + " box change", points, watch));
     }
     bare.renderer->RemoveActor(pipeline.actor);
 }
@@ -311,37 +297,6 @@ void registerBenchmarks(const std::vector<std::string>& sets, const std::vector<
                     ->Unit(benchmark::kMillisecond);
             }
         }
-}
-
-void printSummary(const std::vector<std::string>& sets, const std::vector<int>& counts) {
-    const char* measures[] = {"clip on", "box change", "clip on cpu", "box change cpu", "memory"};
-    std::printf("\nSmallest figures (time in ms: wall clock, and processor time of all threads "
-                "(cpu); memory: peak growth of the resident set in MB while Clip glyphs is turned "
-                "on)\n");
-    std::printf("%-24s %10s %14s %14s %8s\n", "measure", "points", "program", "bare", "ratio");
-    for (const std::string& set : sets)
-        for (const char* measure : measures)
-            for (int points : counts) {
-                const std::string name = set + " " + measure;
-                const double program = benchmeasure::figures()["program"][name][points];
-                const double bare = benchmeasure::figures()["bare"][name][points];
-                const double scale = std::strcmp(measure, "memory") == 0 ? 1 : 1000;
-                std::printf("%-24s %10d %14.1f %14.1f %8.2f\n", name.c_str(), points,
-                            program * scale, bare * scale, bare > 0 ? program / bare : 0.0);
-            }
-    if (std::find(counts.begin(), counts.end(), 100000) == counts.end() ||
-        std::find(counts.begin(), counts.end(), 1000000) == counts.end())
-        return;
-    std::printf("\nGrowth from 100 000 to 1 000 000 points (the point count grows 10x)\n");
-    for (const std::string& set : sets)
-        for (const char* measure : measures)
-            for (const char* path : {"program", "bare"}) {
-                const std::string name = set + " " + measure;
-                const double small = benchmeasure::figures()[path][name][100000];
-                const double large = benchmeasure::figures()[path][name][1000000];
-                std::printf("%-24s %-8s %8.2fx\n", name.c_str(), path,
-                            small > 0 ? large / small : 0);
-            }
 }
 
 // The file, the planes a data set computes for it at load time (read from one loaded here), and
@@ -409,7 +364,13 @@ int main(int argc, char** argv) {
     registerBenchmarks(sets, counts, rounds.empty() ? 0 : rounds.front().toInt());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printSummary(sets, counts);
+    std::vector<std::string> measures;
+    for (const std::string& set : sets)
+        for (const char* measure :
+             {"clip on", "box change", "clip on cpu", "box change cpu", "memory"})
+            measures.push_back(set + " " + measure);
+    benchmeasure::printSummary(
+        measures, counts, "peak growth of the resident set in MB while Clip glyphs is turned on");
     Window::instance().reset();
     return 0;
 }

@@ -51,12 +51,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <fstream>
-#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -162,12 +157,9 @@ void BM_ProgramAdd(benchmark::State& state) {
         window.add(files.at(points));
         window.view->display();
         window.finish();
-        const double time = watch.elapsed();
-        state.SetIterationTime(time);
+        state.SetIterationTime(benchmeasure::recordTimes("program", "add", points, watch));
         const double peak = peakSince(memory);
         state.counters["peak_MB"] = peak;
-        record("program", "add", points, time);
-        record("program", std::string("add") + " cpu", points, watch.used());
         record("program", "memory", points, peak);
         window.removeAll();
     }
@@ -184,12 +176,9 @@ void BM_BareAdd(benchmark::State& state) {
             BarePipeline pipeline(files.at(points));
             bare.renderer->AddActor(pipeline.actor);
             bare.render();
-            const double time = watch.elapsed();
-            state.SetIterationTime(time);
+            state.SetIterationTime(benchmeasure::recordTimes("bare", "add", points, watch));
             const double peak = peakSince(memory);
             state.counters["peak_MB"] = peak;
-            record("bare", "add", points, time);
-            record("bare", std::string("add") + " cpu", points, watch.used());
             record("bare", "memory", points, peak);
             bare.renderer->RemoveActor(pipeline.actor);
         }
@@ -211,10 +200,7 @@ void programChange(benchmark::State& state, const char* name, Change change) {
         change(dataSet, ++round % 2);
         window.view->display();
         window.finish();
-        const double time = watch.elapsed();
-        state.SetIterationTime(time);
-        record("program", name, points, time);
-        record("program", std::string(name) + " cpu", points, watch.used());
+        state.SetIterationTime(benchmeasure::recordTimes("program", name, points, watch));
     }
     window.removeAll();
 }
@@ -231,10 +217,7 @@ template <class Change> void bareChange(benchmark::State& state, const char* nam
         const Stopwatch watch;
         change(pipeline, ++round % 2);
         bare.render();
-        const double time = watch.elapsed();
-        state.SetIterationTime(time);
-        record("bare", name, points, time);
-        record("bare", std::string(name) + " cpu", points, watch.used());
+        state.SetIterationTime(benchmeasure::recordTimes("bare", name, points, watch));
     }
     bare.renderer->RemoveActor(pipeline.actor);
 }
@@ -284,32 +267,6 @@ void registerBenchmarks(const std::vector<int>& counts, int rounds) {
     }
 }
 
-void printSummary(const std::vector<int>& counts) {
-    const char* measures[] = {"add",         "glyph scale", "z scale", "add cpu", "glyph scale cpu",
-                              "z scale cpu", "memory"};
-    std::printf("\nSmallest figures (time in ms: wall clock, and processor time of all threads "
-                "(cpu); memory: peak growth of the resident set in MB)\n");
-    std::printf("%-12s %10s %14s %14s %8s\n", "measure", "points", "program", "bare", "ratio");
-    for (const char* measure : measures)
-        for (int points : counts) {
-            const double program = benchmeasure::figures()["program"][measure][points];
-            const double bare = benchmeasure::figures()["bare"][measure][points];
-            const double scale = std::strcmp(measure, "memory") == 0 ? 1 : 1000;
-            std::printf("%-12s %10d %14.1f %14.1f %8.2f\n", measure, points, program * scale,
-                        bare * scale, bare > 0 ? program / bare : 0.0);
-        }
-    if (std::find(counts.begin(), counts.end(), 100000) != counts.end() &&
-        std::find(counts.begin(), counts.end(), 1000000) != counts.end()) {
-        std::printf("\nGrowth from 100 000 to 1 000 000 points (the point count grows 10x)\n");
-        for (const char* measure : measures)
-            for (const char* path : {"program", "bare"}) {
-                const double small = benchmeasure::figures()[path][measure][100000];
-                const double large = benchmeasure::figures()[path][measure][1000000];
-                std::printf("%-12s %-8s %8.2fx\n", measure, path, small > 0 ? large / small : 0);
-            }
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -338,7 +295,9 @@ int main(int argc, char** argv) {
     registerBenchmarks(counts, rounds.empty() ? 0 : rounds.front().toInt());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printSummary(counts);
+    benchmeasure::printSummary(
+        {"add", "glyph scale", "z scale", "add cpu", "glyph scale cpu", "z scale cpu", "memory"},
+        counts, "peak growth of the resident set in MB");
     Window::instance().reset();
     return 0;
 }
