@@ -10,6 +10,22 @@ class BasicVTKView;
 class DataSet;
 class MyDocument;
 
+// One object of `T` for all the runs of a benchmark program, made at its first use. `instance`
+// holds it, so that the program can let it go before the application ends.
+template <class T> struct SharedForAllRuns {
+    static std::unique_ptr<T>& instance() {
+        static std::unique_ptr<T> one;
+        return one;
+    }
+
+    static T& shared() {
+        std::unique_ptr<T>& one = instance();
+        if (!one)
+            one = std::make_unique<T>();
+        return *one;
+    }
+};
+
 // A document window of the program for the benchmarks: a new document with the blue-red glyph
 // table, its left view, and data sets added as the Add button adds them.
 struct BenchWindow {

@@ -77,19 +77,7 @@ void setCamera(vtkRenderer* renderer) {
 }
 
 // One document window, opened once for all runs, its view at the measured size.
-struct Window : BenchWindow {
-    static std::unique_ptr<Window>& instance() {
-        static std::unique_ptr<Window> window;
-        return window;
-    }
-
-    static Window& shared() {
-        std::unique_ptr<Window>& window = instance();
-        if (!window)
-            window = std::make_unique<Window>();
-        return *window;
-    }
-
+struct Window : BenchWindow, SharedForAllRuns<Window> {
     Window() { showViewAt(viewWidth, viewHeight); }
 };
 

@@ -36,22 +36,10 @@ namespace {
 constexpr int pointCount = 10000;
 
 // One document window with the data set, opened once for all runs.
-struct Scene : BenchWindow {
-    static std::unique_ptr<Scene>& instance() {
-        static std::unique_ptr<Scene> scene;
-        return scene;
-    }
-
+struct Scene : BenchWindow, SharedForAllRuns<Scene> {
     static QString& path() {
         static QString file;
         return file;
-    }
-
-    static Scene& shared() {
-        std::unique_ptr<Scene>& scene = instance();
-        if (!scene)
-            scene = std::make_unique<Scene>();
-        return *scene;
     }
 
     Scene() {
