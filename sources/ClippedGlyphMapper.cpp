@@ -145,7 +145,7 @@ void ClippedGlyphMapper::update() {
                                     (kind == GlyphCut::Kind::OnePlane && cutsOnGraphicsCard);
         (onGraphicsCard ? instanced : onProcessor).push_back(i);
         if (kind != GlyphCut::Kind::Outside)
-            glyphCut.addKept(at, scale, kept);
+            glyphCut.addKept(at, scale, kind, kept);
     }
     kept.write(Bounds);
 

@@ -134,8 +134,8 @@ double GlyphCut::value(const Vec& x) const {
     return asFloat(largest); // the filter keeps it in a float array
 }
 
-void GlyphCut::addKept(const Vec& at, double scale, Extent& kept) {
-    switch (classify(at, scale)) {
+void GlyphCut::addKept(const Vec& at, double scale, Kind kind, Extent& kept) {
+    switch (kind) {
     case Kind::Outside:
         return;
     case Kind::Inside: {

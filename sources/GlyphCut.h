@@ -39,7 +39,8 @@ public:
 
     // Grows `kept` by what the filter keeps of the glyph: its vertices inside and the points
     // where the cut crosses its edges, as floats as the filters store them.
-    void addKept(const Vec& at, double scale, Extent& kept);
+    // `kind` is what `classify` gives for that glyph.
+    void addKept(const Vec& at, double scale, Kind kind, Extent& kept);
 
 private:
     struct Plane {
