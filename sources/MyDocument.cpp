@@ -1,5 +1,6 @@
 #include "MyDocument.h"
 
+#include "Allocator.h"
 #include "BasicVTKView.h"
 #include "Bindings.h"
 #include "DataSet.h"
@@ -240,6 +241,10 @@ void MyDocument::observeValueForKeyPath(const QString& keyPath, QObject*, const 
                     renderer->RemoveActor(actor);
             }
         }
+        // What the removed data sets held, and the draws' buffers kept for them, goes back to
+        // the system once the view has drawn without them.
+        if (!inserted)
+            platform::returnFreedMemorySoon();
     }
     if (leftVTKView)
         leftVTKView->setNeedsDisplay(true);

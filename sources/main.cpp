@@ -1,3 +1,4 @@
+#include "Allocator.h"
 #include "DocumentController.h"
 #include "MyDocument.h"
 #include "ToolkitOutputWindow.h"
@@ -7,6 +8,7 @@
 #include <QVTKOpenGLNativeWidget.h>
 
 int main(int argc, char* argv[]) {
+    platform::setUpAllocator();
     QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
     QApplication application(argc, argv);
     platform::ToolkitOutputWindow::install();

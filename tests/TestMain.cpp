@@ -1,3 +1,5 @@
+#include "Allocator.h"
+
 #include <QApplication>
 #include <QSurfaceFormat>
 #include <QVTKOpenGLNativeWidget.h>
@@ -140,6 +142,8 @@ int checkLeaks() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The allocator as the program sets it up.
+    platform::setUpAllocator();
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no display.
     if (::testing::GTEST_FLAG(list_tests))

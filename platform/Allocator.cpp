@@ -1,0 +1,35 @@
+#include "Allocator.h"
+
+#include <QTimer>
+
+#include <malloc.h>
+
+namespace platform {
+
+namespace {
+
+// Blocks this large and larger are mapped for themselves and unmapped when freed: a data set's
+// largest arrays at a million points. Everything smaller is served from the heap, where freed
+// blocks stay mapped.
+constexpr int mappedBlockBytes = 64 << 20;
+// Free memory at the top of the heap is kept up to this much.
+constexpr int keptTopBytes = 512 << 20;
+// How long after a request the free memory is handed back.
+constexpr int returnDelayMs = 1000;
+
+} // namespace
+
+void setUpAllocator() {
+    mallopt(M_MMAP_THRESHOLD, mappedBlockBytes);
+    mallopt(M_TRIM_THRESHOLD, keptTopBytes);
+}
+
+void returnFreedMemory() {
+    malloc_trim(0);
+}
+
+void returnFreedMemorySoon() {
+    QTimer::singleShot(returnDelayMs, [] { returnFreedMemory(); });
+}
+
+} // namespace platform
