@@ -38,6 +38,7 @@
 #include <vtkGenericRenderWindowInteractor.h>
 #include <vtkNew.h>
 #include <vtkPlanes.h>
+#include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 
 #include <QCoreApplication>
@@ -69,17 +70,31 @@ const char* const actions[] = {
 benchsets::Subjects subjects;
 
 // One round of actions on one path: each action timed from the change until its frame is
-// drawn, and the memory from before the first to after the last.
+// drawn, and the memory from before the first to after the last. A change that has the window
+// render by itself (the box widget when it is switched on, the removal's own draw) has drawn its
+// frame; after any other, `draw` draws it. `finish` waits until the window has finished.
 class Round {
 public:
-    Round(const std::string& path, const std::string& set, int points, std::function<void()> draw)
-        : path(path), set(set), points(points), draw(std::move(draw)),
-          start(benchmeasure::startMemory()) {}
+    Round(const std::string& path, const std::string& set, int points, vtkRenderWindow* window,
+          std::function<void()> draw, std::function<void()> finish)
+        : path(path), set(set), points(points), draw(std::move(draw)), finish(std::move(finish)),
+          start(benchmeasure::startMemory()) {
+        observer = window->AddObserver(vtkCommand::EndEvent, this, &Round::countRender);
+        this->window = window;
+    }
+
+    ~Round() { window->RemoveObserver(observer); }
+
+    Round(const Round&) = delete;
+    Round& operator=(const Round&) = delete;
 
     void operator()(const char* action, const std::function<void()>& change) {
         const Stopwatch watch;
+        const int before = renders;
         change();
-        draw();
+        if (renders == before)
+            draw();
+        finish();
         total += benchmeasure::recordTimes(path, set + " " + action, points, watch);
     }
 
@@ -98,22 +113,20 @@ public:
     double total = 0;
 
 private:
+    void countRender() { ++renders; }
+
     std::string path, set;
     int points;
-    std::function<void()> draw;
+    std::function<void()> draw, finish;
     double start;
+    vtkRenderWindow* window = nullptr;
+    unsigned long observer = 0;
+    int renders = 0;
 };
 
 // One document window, opened once for all runs, its view at the measured size.
 struct Window : BenchWindow, SharedForAllRuns<Window> {
     Window() { showViewAt(viewWidth, viewHeight); }
-
-    // The frame after a change: drawn by the view unless the change had it drawn already.
-    void draw(int drawsBefore) {
-        if (view->drawCount() == drawsBefore)
-            view->display();
-        finish();
-    }
 };
 
 // The baseline's render window, with an interactor for its box widget.
@@ -156,27 +169,24 @@ void BM_Program(benchmark::State& state, const std::string& set) {
     MyDocument* document = window.document;
     for (auto _ : state) {
         setCamera(window.view->getRenderer(), subject);
-        int draws = 0;
-        Round round(benchmeasure::programPath, set, points, [&] { window.draw(draws); });
+        Round round(
+            benchmeasure::programPath, set, points, window.view->getVTKRenderWindow(),
+            [&] { window.view->display(); }, [&] { window.finish(); });
         DataSet* dataSet = nullptr;
-        auto act = [&](const char* action, const std::function<void()>& change) {
-            draws = window.view->drawCount();
-            round(action, change);
-        };
-        act("add", [&] { dataSet = window.add(subject.path); });
-        act("redraw", [] {});
-        act("glyph scale", [&] { dataSet->setGlyphScale(0.3f); });
-        act("z scale", [&] { dataSet->setZScale(4.0f); });
-        act("cube", [&] { dataSet->setGlyphSource(QStringLiteral("Cube")); });
-        act("sphere", [&] { dataSet->setGlyphSource(QStringLiteral("Sphere")); });
-        act("depth cueing", [&] { document->setDepthCueing(true); });
-        act("volume", [&] { dataSet->setVolumeVisible(true); });
-        act("clip volume", [&] { dataSet->setVolumeClip(true); });
-        act("clip glyphs", [&] { dataSet->setGlyphClip(true); });
-        act("box on", [&] { document->setClippingBox(true); });
-        act("box step", [&] { moveBoxTo(document->boxWidget(), subject.boxes[0]); });
-        act("hide", [&] { dataSet->setVisible(false); });
-        act("remove", [&] { window.removeAll(); });
+        round("add", [&] { dataSet = window.add(subject.path); });
+        round("redraw", [] {});
+        round("glyph scale", [&] { dataSet->setGlyphScale(0.3f); });
+        round("z scale", [&] { dataSet->setZScale(4.0f); });
+        round("cube", [&] { dataSet->setGlyphSource(QStringLiteral("Cube")); });
+        round("sphere", [&] { dataSet->setGlyphSource(QStringLiteral("Sphere")); });
+        round("depth cueing", [&] { document->setDepthCueing(true); });
+        round("volume", [&] { dataSet->setVolumeVisible(true); });
+        round("clip volume", [&] { dataSet->setVolumeClip(true); });
+        round("clip glyphs", [&] { dataSet->setGlyphClip(true); });
+        round("box on", [&] { document->setClippingBox(true); });
+        round("box step", [&] { moveBoxTo(document->boxWidget(), subject.boxes[0]); });
+        round("hide", [&] { dataSet->setVisible(false); });
+        round("remove", [&] { window.removeAll(); });
         round.recordMemory();
         state.SetIterationTime(round.total);
         document->setDepthCueing(false);
@@ -190,7 +200,9 @@ void BM_Bare(benchmark::State& state, const std::string& set) {
     const Subject& subject = subjects.at(set).at(points);
     for (auto _ : state) {
         setCamera(bare.renderer, subject);
-        Round round(benchmeasure::barePath, set, points, [&] { bare.render(); });
+        Round round(
+            benchmeasure::barePath, set, points, bare.window, [&] { bare.render(); },
+            [&] { bare.window->WaitForCompletion(); });
         std::unique_ptr<BareScene> scene;
         auto show = [&](vtkActor* shown, vtkActor* hidden) {
             shown->VisibilityOn();
