@@ -92,22 +92,6 @@ void readFigures(const QString& path) {
     }
 }
 
-} // namespace
-
-bool setUpAllocatorUnlessPlain(int argc, char** argv) {
-    for (int k = 1; k < argc; ++k)
-        if (std::strncmp(argv[k], plainOption.c_str(), plainOption.size()) == 0)
-            return true;
-    platform::setUpAllocator();
-    return false;
-}
-
-int Options::roundsAt(int points, int small, int medium, int large) const {
-    return rounds > 0 ? rounds : points <= 10000 ? small : points <= 100000 ? medium : large;
-}
-
-namespace {
-
 Options takeOptions(int argc, char** argv, std::vector<int> counts, std::vector<std::string> sets) {
     Options options;
     options.arguments.assign(argv, argv + argc);
@@ -130,23 +114,6 @@ Options takeOptions(int argc, char** argv, std::vector<int> counts, std::vector<
     options.arguments.resize(static_cast<size_t>(count));
     return options;
 }
-
-} // namespace
-
-void registerRun(const Options& options, const std::string& name, int points, int repetitions,
-                 std::function<void(benchmark::State&)> run) {
-    if (options.bareOnly() && endsWith(name, programPath))
-        return;
-    benchmark::RegisterBenchmark(name.c_str(), std::move(run))
-        ->Arg(points)
-        ->Iterations(1)
-        ->Repetitions(repetitions)
-        ->ReportAggregatesOnly(true)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-}
-
-namespace {
 
 bool finishRuns(const Options& options) {
     if (options.bareOnly()) {
@@ -173,6 +140,31 @@ bool finishRuns(const Options& options) {
 }
 
 } // namespace
+
+bool setUpAllocatorUnlessPlain(int argc, char** argv) {
+    for (int k = 1; k < argc; ++k)
+        if (std::strncmp(argv[k], plainOption.c_str(), plainOption.size()) == 0)
+            return true;
+    platform::setUpAllocator();
+    return false;
+}
+
+int Options::roundsAt(int points, int small, int medium, int large) const {
+    return rounds > 0 ? rounds : points <= 10000 ? small : points <= 100000 ? medium : large;
+}
+
+void registerRun(const Options& options, const std::string& name, int points, int repetitions,
+                 std::function<void(benchmark::State&)> run) {
+    if (options.bareOnly() && endsWith(name, programPath))
+        return;
+    benchmark::RegisterBenchmark(name.c_str(), std::move(run))
+        ->Arg(points)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
 
 Application::Application(int& argc, char** argv, std::vector<int> counts,
                          std::vector<std::string> sets) {

@@ -10,11 +10,12 @@
 //
 // Measured through the program (a document window: the Add button's path, the setters the
 // switches and fields call, the box widget's end of interaction, the Remove button's path, the
-// view's draw) and through a bare baseline of the same actions on the pipeline of BareScene.h,
-// in a render window of its own of the same size (796 × 654) and with the same camera, depth
-// cueing as the program's view fades, and a box widget of the program's settings. The files are
-// the two kinds of BenchSets.h, "random" and "survey". The benchmark sets the allocator up as the
-// program does, and runs the baseline twice: in the same process, and in a process of its own
+// view's draw; a change that has the window render by itself, the box switched on or the
+// removal, has drawn its frame) and through a bare baseline of the same actions on the pipeline of
+// BareScene.h, in a render window of its own of the same size (796 × 654) and with the same camera,
+// depth cueing as the program's view fades, and a box widget of the program's settings. The files
+// are the two kinds of BenchSets.h, "random" and "survey". The benchmark sets the allocator up as
+// the program does, and runs the baseline twice: in the same process, and in a process of its own
 // with the allocator as the C library comes. After the runs each action's smallest figures are
 // printed, the program's ratios to both baselines, the spread of each figure over the rounds
 // (largest ÷ smallest), and the growth from 100 000 to 1 000 000 points.
