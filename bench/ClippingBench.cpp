@@ -8,55 +8,42 @@
 // faces drawn, in a render window of its own without multisampling, of the same size and with
 // the same camera as the program's view (796 × 654).
 //
-// Two kinds of file, binary legacy .vtk files written at start-up into a temporary folder:
-// "random", scattered points in 10 × 5 × 2 with values from 0.5 to 100 (large glyphs that
-// overlap), and "survey", points in 30 × 38 × 5 with values from 1.1 to 14.3 (small glyphs
-// against the box). Clip glyphs is turned on with the planes the data set was loaded with; the
+// The two kinds of file of BenchSets.h, "random" and "survey", written at start-up into a
+// temporary folder. Clip glyphs is turned on with the planes the data set was loaded with; the
 // box change moves the box's +x face between two places inside the data, the box otherwise
 // around all the glyphs. After the runs the program's figures are printed as ratios to the
-// baseline's, and the growth of each figure from 100 000 to 1 000 000 points.
+// baselines', and the growth of each figure from 100 000 to 1 000 000 points.
+//
+// The benchmark sets the allocator up as the program does, and runs the baseline twice: in the
+// same process, and in a process of its own with the allocator as the C library comes.
 //
 // Needs a display: run under xvfb-run. Pass --points=10000,100000 to leave out the million,
 // --sets=survey to measure one kind of file, and --rounds=n for n repetitions of each figure (by
 // default 3 at 10 000 points, 2 at 100 000, 1 at 1 000 000; the smallest figure counts).
+#include "BareScene.h"
 #include "BasicVTKView.h"
 #include "BenchMeasure.h"
+#include "BenchSets.h"
 #include "BenchWindow.h"
 #include "BoxPlacement.h"
 #include "DataSet.h"
-#include "LookupTableEditor.h"
 #include "MyDocument.h"
-#include "ScatterFile.h"
-#include "ToolkitOutputWindow.h"
 
 #include <vtkActor.h>
 #include <vtkBoxWidget.h>
 #include <vtkCamera.h>
 #include <vtkGenericOpenGLRenderWindow.h>
-#include <vtkGlyph3DMapper.h>
-#include <vtkLookupTable.h>
 #include <vtkNew.h>
-#include <vtkPlane.h>
-#include <vtkPlaneCollection.h>
 #include <vtkPlanes.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
-#include <vtkPolyDataReader.h>
-#include <vtkProperty.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
-#include <vtkSphereSource.h>
-#include <vtkTransform.h>
-#include <vtkTransformFilter.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QSurfaceFormat>
 #include <QTemporaryDir>
-#include <QVTKOpenGLNativeWidget.h>
 
 #include <benchmark/benchmark.h>
 
@@ -71,32 +58,18 @@ namespace {
 
 using benchmeasure::peakSince;
 using benchmeasure::record;
+using benchmeasure::registerRun;
 using benchmeasure::startMemory;
 using benchmeasure::Stopwatch;
-using benchmeasure::takeOption;
 
 const int viewWidth = 796;
 const int viewHeight = 654;
 
-using Box = std::array<double, 6>;
+using benchsets::Box;
+using benchsets::setCamera;
+using benchsets::Subject;
 
-// One file to clip: its path, the planes a data set loads it with, and the two boxes the box
-// change moves between.
-struct Subject {
-    QString path;
-    vtkSmartPointer<vtkPlanes> loadPlanes;
-    Box boxes[2];
-    std::array<double, 3> focus, eye;
-};
-
-std::map<std::string, std::map<int, Subject>> subjects; // set -> points -> subject
-
-void setCamera(vtkRenderer* renderer, const Subject& subject) {
-    vtkCamera* camera = renderer->GetActiveCamera();
-    camera->SetFocalPoint(subject.focus.data());
-    camera->SetPosition(subject.eye.data());
-    camera->SetViewUp(0, 0, 1);
-}
+benchsets::Subjects subjects;
 
 // One document window, opened once for all runs, its view at the measured size.
 struct Window : BenchWindow, SharedForAllRuns<Window> {
@@ -126,54 +99,13 @@ struct Bare : benchmeasure::BareWindow {
 };
 
 // The least the clipped picture needs: the points read and stretched, drawn as clipped instances.
-struct BarePipeline {
-    vtkNew<vtkPolyDataReader> reader;
-    vtkNew<vtkTransform> scale;
-    vtkNew<vtkTransformFilter> transform;
-    vtkNew<vtkSphereSource> sphere;
-    vtkNew<vtkGlyph3DMapper> glyphs;
-    vtkNew<vtkPlaneCollection> planes;
-    vtkNew<vtkActor> actor;
-
-    explicit BarePipeline(const Subject& subject) {
-        reader->SetFileName(QFile::encodeName(subject.path).constData());
-        reader->Update();
-        double range[2];
-        reader->GetOutput()->GetScalarRange(range);
-        scale->Scale(1, 1, 5);
-        transform->SetInputConnection(reader->GetOutputPort());
-        transform->SetTransform(scale);
-        transform->Update();
-        glyphs->SetInputConnection(transform->GetOutputPort());
-        glyphs->SetSourceConnection(sphere->GetOutputPort());
-        glyphs->SetScaleArray(vtkDataSetAttributes::SCALARS);
-        glyphs->SetScaleModeToScaleByMagnitude();
-        glyphs->SetScaleFactor(0.2);
-        glyphs->SetLookupTable(LookupTableEditor::instance()->colorTable());
-        glyphs->SetScalarRange(range);
-        for (int k = 0; k < 6; ++k)
-            planes->AddItem(vtkNew<vtkPlane>());
-        glyphs->SetClippingPlanes(planes);
+struct BarePipeline : BareScene {
+    explicit BarePipeline(const Subject& subject) : BareScene(subject.path) {
         setPlanes(subject.loadPlanes);
-        actor->SetMapper(glyphs);
+        clippedGlyphActor->VisibilityOn();
     }
 
-    // The planes keep the inside of the box: each one's normal turned inwards, moved in place.
-    void setPlanes(vtkPlanes* box) {
-        for (int k = 0; k < 6; ++k) {
-            double origin[3], normal[3];
-            box->GetPoints()->GetPoint(k, origin);
-            box->GetNormals()->GetTuple(k, normal);
-            planes->GetItem(k)->SetOrigin(origin);
-            planes->GetItem(k)->SetNormal(-normal[0], -normal[1], -normal[2]);
-        }
-    }
-
-    void setBox(const Box& box) {
-        vtkNew<vtkPlanes> boxPlanes;
-        boxPlanes->SetBounds(box.data());
-        setPlanes(boxPlanes);
-    }
+    vtkActor* actor() const { return clippedGlyphActor; }
 };
 
 int pointsOf(const benchmark::State& state) {
@@ -208,12 +140,12 @@ void BM_BareClipOn(benchmark::State& state, const std::string& set) {
         BarePipeline pipeline(subject);
         const double memory = startMemory();
         const Stopwatch watch;
-        bare.renderer->AddActor(pipeline.actor);
+        bare.renderer->AddActor(pipeline.actor());
         bare.render();
         state.SetIterationTime(benchmeasure::recordTimes("bare", set + " clip on", points, watch));
         const double peak = peakSince(memory);
         record("bare", set + " memory", points, peak);
-        bare.renderer->RemoveActor(pipeline.actor);
+        bare.renderer->RemoveActor(pipeline.actor());
     }
 }
 
@@ -247,7 +179,7 @@ void BM_BareBoxChange(benchmark::State& state, const std::string& set) {
     setCamera(bare.renderer, subject);
     BarePipeline pipeline(subject);
     pipeline.setBox(subject.boxes[0]);
-    bare.renderer->AddActor(pipeline.actor);
+    bare.renderer->AddActor(pipeline.actor());
     bare.render();
     int round = 0;
     for (auto _ : state) {
@@ -257,11 +189,10 @@ void BM_BareBoxChange(benchmark::State& state, const std::string& set) {
         state.SetIterationTime(
             benchmeasure::recordTimes("bare", set + " box change", points, watch));
     }
-    bare.renderer->RemoveActor(pipeline.actor);
+    bare.renderer->RemoveActor(pipeline.actor());
 }
 
-void registerBenchmarks(const std::vector<std::string>& sets, const std::vector<int>& counts,
-                        int rounds) {
+void registerBenchmarks(const benchmeasure::Options& options) {
     using Function = void (*)(benchmark::State&, const std::string&);
     const std::pair<const char*, Function> benchmarks[] = {
         {"clip_on/program", BM_ProgramClipOn},
@@ -269,96 +200,38 @@ void registerBenchmarks(const std::vector<std::string>& sets, const std::vector<
         {"box_change/program", BM_ProgramBoxChange},
         {"box_change/bare", BM_BareBoxChange},
     };
-    for (const std::string& set : sets)
-        for (int points : counts) {
-            const int repetitions = rounds > 0         ? rounds
-                                    : points <= 10000  ? 3
-                                    : points <= 100000 ? 2
-                                                       : 1;
+    for (const std::string& set : options.sets)
+        for (int points : options.counts)
             for (const auto& [name, function] : benchmarks) {
-                benchmark::RegisterBenchmark((set + "/" + name).c_str(), function, set)
-                    ->Arg(points)
-                    ->Iterations(1)
-                    ->Repetitions(repetitions)
-                    ->ReportAggregatesOnly(true)
-                    ->UseManualTime()
-                    ->Unit(benchmark::kMillisecond);
+                registerRun(
+                    options, set + "/" + name, points, options.roundsAt(points, 3, 2, 1),
+                    [set, function = function](benchmark::State& state) { function(state, set); });
             }
-        }
-}
-
-// The file, the planes a data set computes for it at load time (read from one loaded here), and
-// boxes around its glyphs at the program's default scales whose +x face cuts the data at 40 %
-// and at 60 % of its width.
-Subject makeSubject(const QString& path, const std::array<double, 3>& size, Window& window) {
-    Subject subject;
-    subject.path = path;
-    DataSet* dataSet = window.add(path);
-    subject.loadPlanes = vtkSmartPointer<vtkPlanes>::New();
-    subject.loadPlanes->SetPoints(dataSet->planes()->GetPoints());
-    subject.loadPlanes->SetNormals(dataSet->planes()->GetNormals());
-    double glyphs[6];
-    dataSet->glyphActor()->GetBounds(glyphs);
-    window.removeAll();
-    for (int k = 0; k < 2; ++k) {
-        Box& box = subject.boxes[k];
-        std::copy(glyphs, glyphs + 6, box.begin());
-        box[1] = size[0] * (k == 0 ? 0.4 : 0.6);
-    }
-    subject.focus = {size[0] / 2, size[1] / 2, size[2] * 5 / 2};
-    const double reach = std::max({size[0], size[1], size[2] * 5});
-    subject.eye = {subject.focus[0] + 0.6 * reach, subject.focus[1] - 1.6 * reach,
-                   subject.focus[2] + 1.2 * reach};
-    return subject;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
-    QApplication application(argc, argv);
-    platform::ToolkitOutputWindow::install();
-    std::vector<char*> arguments(argv, argv + argc);
-    std::vector<int> counts;
-    for (const QString& value : takeOption(arguments, "points"))
-        counts.push_back(value.toInt());
-    if (counts.empty())
-        counts = {10000, 100000, 1000000};
-    std::vector<std::string> sets;
-    for (const QString& value : takeOption(arguments, "sets"))
-        sets.push_back(value.toStdString());
-    if (sets.empty())
-        sets = {"random", "survey"};
-    const std::vector<QString> rounds = takeOption(arguments, "rounds");
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    benchmeasure::setUpAllocatorUnlessPlain(argc, argv);
+    const benchmeasure::Application bench(argc, argv, {10000, 100000, 1000000},
+                                          {"random", "survey"});
+    const benchmeasure::Options& options = bench.options();
 
     QTemporaryDir dir;
     Window& window = Window::shared();
     Bare::shared();
-    for (const std::string& set : sets)
-        for (int points : counts) {
-            const bool survey = set == "survey";
-            const std::array<double, 3> size =
-                survey ? std::array<double, 3>{30, 38, 5} : std::array<double, 3>{10, 5, 2};
-            const QString path = scatterfile::writeScatterFile(
-                dir.filePath(
-                    QStringLiteral("%1-%2.vtk").arg(QString::fromStdString(set)).arg(points)),
-                points, size, {0, 0, 0}, survey ? 1.1 : 0.5, survey ? 14.3 : 100);
-            subjects[set][points] = makeSubject(path, size, window);
-        }
-    registerBenchmarks(sets, counts, rounds.empty() ? 0 : rounds.front().toInt());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::vector<std::string> measures;
-    for (const std::string& set : sets)
-        for (const char* measure :
-             {"clip on", "box change", "clip on cpu", "box change cpu", "memory"})
-            measures.push_back(set + " " + measure);
-    benchmeasure::printSummary(
-        measures, counts, "peak growth of the resident set in MB while Clip glyphs is turned on");
+    subjects = benchsets::makeSubjects(options.sets, options.counts, dir, window);
+    registerBenchmarks(options);
+    if (bench.run()) {
+        std::vector<std::string> measures;
+        for (const std::string& set : options.sets)
+            for (const char* measure :
+                 {"clip on", "box change", "clip on cpu", "box change cpu", "memory"})
+                measures.push_back(set + " " + measure);
+        benchmeasure::printSummary(
+            measures, options.counts,
+            "peak growth of the resident set in MB while Clip glyphs is turned on");
+    }
     Window::instance().reset();
     return 0;
 }

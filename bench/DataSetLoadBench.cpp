@@ -8,45 +8,36 @@
 //
 // The files are binary legacy .vtk files of scattered points in 10 × 5 × 2 with values from 0.5
 // to 100, written at start-up into a temporary folder. After the runs the program's figures are
-// printed as ratios to the baseline's, at 10 000 and 100 000 points, and the growth of each
+// printed as ratios to the baselines', at 10 000 and 100 000 points, and the growth of each
 // figure from 100 000 to 1 000 000 points against the tenfold growth of the point count.
 //
 // Needs a display: run under xvfb-run. Pass --points=10000,100000 to leave out the million, and
 // --rounds=n for n repetitions of each figure (by default 3 at 10 000 points, 2 at 100 000, 1 at
 // 1 000 000; the smallest figure counts).
+//
+// The benchmark sets the allocator up as the program does, and runs the baseline twice: in the
+// same process, and in a process of its own with the allocator as the C library comes.
+#include "BareScene.h"
 #include "BasicVTKView.h"
 #include "BenchMeasure.h"
 #include "BenchWindow.h"
 #include "DataSet.h"
-#include "LookupTableEditor.h"
 #include "MyDocument.h"
 #include "ScatterFile.h"
-#include "ToolkitOutputWindow.h"
 
 #include <vtkActor.h>
 #include <vtkCamera.h>
 #include <vtkGenericOpenGLRenderWindow.h>
-#include <vtkGlyph3DMapper.h>
-#include <vtkLookupTable.h>
 #include <vtkNew.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
-#include <vtkPolyDataReader.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
-#include <vtkShepardMethod.h>
 #include <vtkSmartPointer.h>
-#include <vtkSphereSource.h>
-#include <vtkTransform.h>
-#include <vtkTransformFilter.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QSurfaceFormat>
 #include <QTemporaryDir>
-#include <QVTKOpenGLNativeWidget.h>
 
 #include <benchmark/benchmark.h>
 
@@ -60,9 +51,9 @@ namespace {
 
 using benchmeasure::peakSince;
 using benchmeasure::record;
+using benchmeasure::registerRun;
 using benchmeasure::startMemory;
 using benchmeasure::Stopwatch;
-using benchmeasure::takeOption;
 
 const int viewWidth = 796;
 const int viewHeight = 654;
@@ -91,44 +82,10 @@ struct Bare : benchmeasure::BareWindow {
     Bare() : BareWindow(viewWidth, viewHeight) {}
 };
 
-struct BarePipeline {
-    vtkNew<vtkPolyDataReader> reader;
-    vtkNew<vtkTransform> scale;
-    vtkNew<vtkTransformFilter> transform;
-    vtkNew<vtkSphereSource> sphere;
-    vtkNew<vtkGlyph3DMapper> glyphs;
-    vtkNew<vtkActor> actor;
-    vtkNew<vtkShepardMethod> shepard;
-
-    explicit BarePipeline(const QString& path) {
-        reader->SetFileName(QFile::encodeName(path).constData());
-        reader->Update();
-        double range[2];
-        reader->GetOutput()->GetScalarRange(range);
-        scale->Scale(1, 1, 5);
-        transform->SetInputConnection(reader->GetOutputPort());
-        transform->SetTransform(scale);
-        glyphs->SetInputConnection(transform->GetOutputPort());
-        glyphs->SetSourceConnection(sphere->GetOutputPort());
-        glyphs->SetScaleArray(vtkDataSetAttributes::SCALARS);
-        glyphs->SetScaleModeToScaleByMagnitude();
-        glyphs->SetScaleFactor(0.2);
-        glyphs->SetLookupTable(LookupTableEditor::instance()->colorTable());
-        glyphs->SetScalarRange(range);
-        actor->SetMapper(glyphs);
-        actor->GetProperty()->BackfaceCullingOn();
-        shepard->SetInputConnection(transform->GetOutputPort());
-        shepard->SetSampleDimensions(30, 38, 6);
-        setZScale(5);
-    }
-
-    void setZScale(double z) {
-        scale->Identity();
-        scale->Scale(1, 1, z);
-        transform->Update();
-        shepard->SetModelBounds(transform->GetOutput()->GetBounds());
-        shepard->Update();
-    }
+// The least the pictures need: the points read and stretched, drawn as instances, and
+// interpolated.
+struct BarePipeline : BareScene {
+    explicit BarePipeline(const QString& path) : BareScene(path) { glyphActor->VisibilityOn(); }
 };
 
 int pointsOf(const benchmark::State& state) {
@@ -162,13 +119,13 @@ void BM_BareAdd(benchmark::State& state) {
         const Stopwatch watch;
         {
             BarePipeline pipeline(files.at(points));
-            bare.renderer->AddActor(pipeline.actor);
+            bare.renderer->AddActor(pipeline.glyphActor);
             bare.render();
             state.SetIterationTime(benchmeasure::recordTimes("bare", "add", points, watch));
             const double peak = peakSince(memory);
             state.counters["peak_MB"] = peak;
             record("bare", "memory", points, peak);
-            bare.renderer->RemoveActor(pipeline.actor);
+            bare.renderer->RemoveActor(pipeline.glyphActor);
         }
     }
 }
@@ -198,7 +155,7 @@ template <class Change> void bareChange(benchmark::State& state, const char* nam
     const int points = pointsOf(state);
     setCamera(bare.renderer);
     BarePipeline pipeline(files.at(points));
-    bare.renderer->AddActor(pipeline.actor);
+    bare.renderer->AddActor(pipeline.glyphActor);
     bare.render();
     int round = 0;
     for (auto _ : state) {
@@ -207,7 +164,7 @@ template <class Change> void bareChange(benchmark::State& state, const char* nam
         bare.render();
         state.SetIterationTime(benchmeasure::recordTimes("bare", name, points, watch));
     }
-    bare.renderer->RemoveActor(pipeline.actor);
+    bare.renderer->RemoveActor(pipeline.glyphActor);
 }
 
 void BM_ProgramGlyphScale(benchmark::State& state) {
@@ -217,7 +174,7 @@ void BM_ProgramGlyphScale(benchmark::State& state) {
 
 void BM_BareGlyphScale(benchmark::State& state) {
     bareChange(state, "glyph scale",
-               [](BarePipeline& p, int odd) { p.glyphs->SetScaleFactor(odd ? 0.3 : 0.2); });
+               [](BarePipeline& p, int odd) { p.setGlyphScale(odd ? 0.3 : 0.2); });
 }
 
 void BM_ProgramZScale(benchmark::State& state) {
@@ -228,7 +185,7 @@ void BM_BareZScale(benchmark::State& state) {
     bareChange(state, "z scale", [](BarePipeline& p, int odd) { p.setZScale(odd ? 4 : 5); });
 }
 
-void registerBenchmarks(const std::vector<int>& counts, int rounds) {
+void registerBenchmarks(const benchmeasure::Options& options) {
     using Function = void (*)(benchmark::State&);
     const std::pair<const char*, Function> benchmarks[] = {
         {"add/program", BM_ProgramAdd},
@@ -238,54 +195,31 @@ void registerBenchmarks(const std::vector<int>& counts, int rounds) {
         {"z_scale/program", BM_ProgramZScale},
         {"z_scale/bare", BM_BareZScale},
     };
-    for (int points : counts) {
-        const int repetitions = rounds > 0         ? rounds
-                                : points <= 10000  ? 3
-                                : points <= 100000 ? 2
-                                                   : 1;
+    for (int points : options.counts)
         for (const auto& [name, function] : benchmarks) {
-            benchmark::RegisterBenchmark(name, function)
-                ->Arg(points)
-                ->Iterations(1)
-                ->Repetitions(repetitions)
-                ->ReportAggregatesOnly(true)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            registerRun(options, name, points, options.roundsAt(points, 3, 2, 1), function);
         }
-    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
-    QApplication application(argc, argv);
-    platform::ToolkitOutputWindow::install();
-    std::vector<char*> arguments(argv, argv + argc);
-    std::vector<int> counts;
-    for (const QString& value : takeOption(arguments, "points"))
-        counts.push_back(value.toInt());
-    if (counts.empty())
-        counts = {10000, 100000, 1000000};
-    const std::vector<QString> rounds = takeOption(arguments, "rounds");
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    benchmeasure::setUpAllocatorUnlessPlain(argc, argv);
+    const benchmeasure::Application bench(argc, argv, {10000, 100000, 1000000}, {});
+    const benchmeasure::Options& options = bench.options();
 
     QTemporaryDir dir;
-    for (int points : counts)
+    for (int points : options.counts)
         files[points] =
             scatterfile::writeScatterFile(dir.filePath(QStringLiteral("points-%1.vtk").arg(points)),
                                           points, {10, 5, 2}, {0, 0, 0}, 0.5, 100);
     Window::shared();
     Bare::shared();
-    registerBenchmarks(counts, rounds.empty() ? 0 : rounds.front().toInt());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    benchmeasure::printSummary(
-        {"add", "glyph scale", "z scale", "add cpu", "glyph scale cpu", "z scale cpu", "memory"},
-        counts, "peak growth of the resident set in MB");
+    registerBenchmarks(options);
+    if (bench.run())
+        benchmeasure::printSummary({"add", "glyph scale", "z scale", "add cpu", "glyph scale cpu",
+                                    "z scale cpu", "memory"},
+                                   options.counts, "peak growth of the resident set in MB");
     Window::instance().reset();
     return 0;
 }
