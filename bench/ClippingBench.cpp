@@ -11,14 +11,16 @@
 // Two kinds of file, binary legacy .vtk files written at start-up into a temporary folder:
 // "random", scattered points in 10 × 5 × 2 with values from 0.5 to 100 (large glyphs that
 // overlap), and "survey", points in 30 × 38 × 5 with values from 1.1 to 14.3 (small glyphs
-// against the box). Clip glyphs is turned on with the planes the data set was loaded with; the
-// box change moves the box's +x face between two places inside the data, the box otherwise
-// around all the glyphs. After the runs the program's figures are printed as ratios to the
-// baseline's, and the growth of each figure from 100 000 to 1 000 000 points.
+// against the box). Each is drawn with spheres and with cubes (the glyph shape of the data set and
+// of the baseline's instances). Clip glyphs is turned on with the planes the data set was loaded
+// with; the box change moves the box's +x face between two places inside the data, the box
+// otherwise around all the glyphs. After the runs the program's figures are printed as ratios to
+// the baseline's, and the growth of each figure from 100 000 to 1 000 000 points.
 //
 // Needs a display: run under xvfb-run. Pass --points=10000,100000 to leave out the million,
-// --sets=survey to measure one kind of file, and --rounds=n for n repetitions of each figure (by
-// default 3 at 10 000 points, 2 at 100 000, 1 at 1 000 000; the smallest figure counts).
+// --sets=survey to measure one kind of file, --shapes=cube to measure one glyph shape, and
+// --rounds=n for n repetitions of each figure (by default 3 at 10 000 points, 2 at 100 000, 1 at
+// 1 000 000; the smallest figure counts).
 #include "BasicVTKView.h"
 #include "BenchMeasure.h"
 #include "BenchWindow.h"
@@ -32,6 +34,7 @@
 #include <vtkActor.h>
 #include <vtkBoxWidget.h>
 #include <vtkCamera.h>
+#include <vtkCubeSource.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkGlyph3DMapper.h>
 #include <vtkLookupTable.h>
@@ -102,10 +105,11 @@ void setCamera(vtkRenderer* renderer, const Subject& subject) {
 struct Window : BenchWindow, SharedForAllRuns<Window> {
     Window() { showViewAt(viewWidth, viewHeight); }
 
-    // Adds the file and draws its unclipped glyphs once.
-    DataSet* addAndDraw(const Subject& subject) {
+    // Adds the file and draws its unclipped glyphs of `shape` once.
+    DataSet* addAndDraw(const Subject& subject, const std::string& shape) {
         setCamera(view->getRenderer(), subject);
         DataSet* dataSet = add(subject.path);
+        dataSet->setGlyphSource(shape == "cube" ? "Cube" : "Sphere");
         view->display();
         finish();
         return dataSet;
@@ -130,12 +134,16 @@ struct BarePipeline {
     vtkNew<vtkPolyDataReader> reader;
     vtkNew<vtkTransform> scale;
     vtkNew<vtkTransformFilter> transform;
-    vtkNew<vtkSphereSource> sphere;
+    vtkSmartPointer<vtkPolyDataAlgorithm> shape;
     vtkNew<vtkGlyph3DMapper> glyphs;
     vtkNew<vtkPlaneCollection> planes;
     vtkNew<vtkActor> actor;
 
-    explicit BarePipeline(const Subject& subject) {
+    BarePipeline(const Subject& subject, const std::string& shapeName) {
+        if (shapeName == "cube")
+            shape = vtkSmartPointer<vtkCubeSource>::New();
+        else
+            shape = vtkSmartPointer<vtkSphereSource>::New();
         reader->SetFileName(QFile::encodeName(subject.path).constData());
         reader->Update();
         double range[2];
@@ -145,7 +153,7 @@ struct BarePipeline {
         transform->SetTransform(scale);
         transform->Update();
         glyphs->SetInputConnection(transform->GetOutputPort());
-        glyphs->SetSourceConnection(sphere->GetOutputPort());
+        glyphs->SetSourceConnection(shape->GetOutputPort());
         glyphs->SetScaleArray(vtkDataSetAttributes::SCALARS);
         glyphs->SetScaleModeToScaleByMagnitude();
         glyphs->SetScaleFactor(0.2);
@@ -180,48 +188,50 @@ int pointsOf(const benchmark::State& state) {
     return static_cast<int>(state.range(0));
 }
 
-void BM_ProgramClipOn(benchmark::State& state, const std::string& set) {
+void BM_ProgramClipOn(benchmark::State& state, const std::string& set, const std::string& shape) {
     Window& window = Window::shared();
     const int points = pointsOf(state);
     const Subject& subject = subjects.at(set).at(points);
     for (auto _ : state) {
-        DataSet* dataSet = window.addAndDraw(subject);
+        DataSet* dataSet = window.addAndDraw(subject, shape);
         const double memory = startMemory();
         const Stopwatch watch;
         dataSet->setGlyphClip(true);
         window.view->display();
         window.finish();
         state.SetIterationTime(
-            benchmeasure::recordTimes("program", set + " clip on", points, watch));
+            benchmeasure::recordTimes("program", set + " " + shape + " clip on", points, watch));
         const double peak = peakSince(memory);
-        record("program", set + " memory", points, peak);
+        record("program", set + " " + shape + " memory", points, peak);
         window.removeAll();
     }
 }
 
-void BM_BareClipOn(benchmark::State& state, const std::string& set) {
+void BM_BareClipOn(benchmark::State& state, const std::string& set, const std::string& shape) {
     Bare& bare = Bare::shared();
     const int points = pointsOf(state);
     const Subject& subject = subjects.at(set).at(points);
     for (auto _ : state) {
         setCamera(bare.renderer, subject);
-        BarePipeline pipeline(subject);
+        BarePipeline pipeline(subject, shape);
         const double memory = startMemory();
         const Stopwatch watch;
         bare.renderer->AddActor(pipeline.actor);
         bare.render();
-        state.SetIterationTime(benchmeasure::recordTimes("bare", set + " clip on", points, watch));
+        state.SetIterationTime(
+            benchmeasure::recordTimes("bare", set + " " + shape + " clip on", points, watch));
         const double peak = peakSince(memory);
-        record("bare", set + " memory", points, peak);
+        record("bare", set + " " + shape + " memory", points, peak);
         bare.renderer->RemoveActor(pipeline.actor);
     }
 }
 
-void BM_ProgramBoxChange(benchmark::State& state, const std::string& set) {
+void BM_ProgramBoxChange(benchmark::State& state, const std::string& set,
+                         const std::string& shape) {
     Window& window = Window::shared();
     const int points = pointsOf(state);
     const Subject& subject = subjects.at(set).at(points);
-    DataSet* dataSet = window.addAndDraw(subject);
+    DataSet* dataSet = window.addAndDraw(subject, shape);
     dataSet->setGlyphClip(true);
     window.document->setClippingBox(true);
     window.document->setClippingBox(false);
@@ -235,17 +245,17 @@ void BM_ProgramBoxChange(benchmark::State& state, const std::string& set) {
         window.view->display();
         window.finish();
         state.SetIterationTime(
-            benchmeasure::recordTimes("program", set + " box change", points, watch));
+            benchmeasure::recordTimes("program", set + " " + shape + " box change", points, watch));
     }
     window.removeAll();
 }
 
-void BM_BareBoxChange(benchmark::State& state, const std::string& set) {
+void BM_BareBoxChange(benchmark::State& state, const std::string& set, const std::string& shape) {
     Bare& bare = Bare::shared();
     const int points = pointsOf(state);
     const Subject& subject = subjects.at(set).at(points);
     setCamera(bare.renderer, subject);
-    BarePipeline pipeline(subject);
+    BarePipeline pipeline(subject, shape);
     pipeline.setBox(subject.boxes[0]);
     bare.renderer->AddActor(pipeline.actor);
     bare.render();
@@ -255,14 +265,15 @@ void BM_BareBoxChange(benchmark::State& state, const std::string& set) {
         pipeline.setBox(subject.boxes[++round % 2]);
         bare.render();
         state.SetIterationTime(
-            benchmeasure::recordTimes("bare", set + " box change", points, watch));
+            benchmeasure::recordTimes("bare", set + " " + shape + " box change", points, watch));
     }
     bare.renderer->RemoveActor(pipeline.actor);
 }
 
-void registerBenchmarks(const std::vector<std::string>& sets, const std::vector<int>& counts,
+void registerBenchmarks(const std::vector<std::string>& sets,
+                        const std::vector<std::string>& shapes, const std::vector<int>& counts,
                         int rounds) {
-    using Function = void (*)(benchmark::State&, const std::string&);
+    using Function = void (*)(benchmark::State&, const std::string&, const std::string&);
     const std::pair<const char*, Function> benchmarks[] = {
         {"clip_on/program", BM_ProgramClipOn},
         {"clip_on/bare", BM_BareClipOn},
@@ -270,21 +281,23 @@ void registerBenchmarks(const std::vector<std::string>& sets, const std::vector<
         {"box_change/bare", BM_BareBoxChange},
     };
     for (const std::string& set : sets)
-        for (int points : counts) {
-            const int repetitions = rounds > 0         ? rounds
-                                    : points <= 10000  ? 3
-                                    : points <= 100000 ? 2
-                                                       : 1;
-            for (const auto& [name, function] : benchmarks) {
-                benchmark::RegisterBenchmark((set + "/" + name).c_str(), function, set)
-                    ->Arg(points)
-                    ->Iterations(1)
-                    ->Repetitions(repetitions)
-                    ->ReportAggregatesOnly(true)
-                    ->UseManualTime()
-                    ->Unit(benchmark::kMillisecond);
+        for (const std::string& shape : shapes)
+            for (int points : counts) {
+                const int repetitions = rounds > 0         ? rounds
+                                        : points <= 10000  ? 3
+                                        : points <= 100000 ? 2
+                                                           : 1;
+                for (const auto& [name, function] : benchmarks) {
+                    benchmark::RegisterBenchmark((set + "/" + shape + "/" + name).c_str(), function,
+                                                 set, shape)
+                        ->Arg(points)
+                        ->Iterations(1)
+                        ->Repetitions(repetitions)
+                        ->ReportAggregatesOnly(true)
+                        ->UseManualTime()
+                        ->Unit(benchmark::kMillisecond);
+                }
             }
-        }
 }
 
 // The file, the planes a data set computes for it at load time (read from one loaded here), and
@@ -329,6 +342,11 @@ int main(int argc, char** argv) {
         sets.push_back(value.toStdString());
     if (sets.empty())
         sets = {"random", "survey"};
+    std::vector<std::string> shapes;
+    for (const QString& value : takeOption(arguments, "shapes"))
+        shapes.push_back(value.toStdString());
+    if (shapes.empty())
+        shapes = {"sphere", "cube"};
     const std::vector<QString> rounds = takeOption(arguments, "rounds");
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     arguments.insert(arguments.begin() + 1, interleave);
@@ -349,14 +367,15 @@ int main(int argc, char** argv) {
                 points, size, {0, 0, 0}, survey ? 1.1 : 0.5, survey ? 14.3 : 100);
             subjects[set][points] = makeSubject(path, size, window);
         }
-    registerBenchmarks(sets, counts, rounds.empty() ? 0 : rounds.front().toInt());
+    registerBenchmarks(sets, shapes, counts, rounds.empty() ? 0 : rounds.front().toInt());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::vector<std::string> measures;
     for (const std::string& set : sets)
-        for (const char* measure :
-             {"clip on", "box change", "clip on cpu", "box change cpu", "memory"})
-            measures.push_back(set + " " + measure);
+        for (const std::string& shape : shapes)
+            for (const char* measure :
+                 {"clip on", "box change", "clip on cpu", "box change cpu", "memory"})
+                measures.push_back(set + " " + shape + " " + measure);
     benchmeasure::printSummary(
         measures, counts, "peak growth of the resident set in MB while Clip glyphs is turned on");
     Window::instance().reset();
