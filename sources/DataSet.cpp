@@ -17,6 +17,7 @@
 #include <vtkDataArray.h>
 #include <vtkDataSetMapper.h>
 #include <vtkLookupTable.h>
+#include <vtkNonMergingPointLocator.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
@@ -161,7 +162,8 @@ void DataSet::buildPipeline(vtkAlgorithm* source) {
 
     // The clipped glyphs likewise: where instances fit, mostly instances cut by the planes on
     // the graphics card, else the filter's glyphs cut on the processor. Both draw the faces
-    // behind a cut, so the inside of a cut glyph shows.
+    // behind a cut, so the inside of a cut glyph shows, and both light each face of a glyph by
+    // its own normals, as the unclipped glyphs are lit.
     vtkSmartPointer<vtkMapper> clippedGlyphMapper;
     if (instancedGlyphs_) {
         clippedInstancedGlyphs_ = vtkSmartPointer<ClippedGlyphMapper>::New();
@@ -175,6 +177,8 @@ void DataSet::buildPipeline(vtkAlgorithm* source) {
         glyphClipper->SetInputConnection(glyph_->GetOutputPort(0));
         glyphClipper->SetClipFunction(planes_);
         glyphClipper->InsideOutOn();
+        // Merged, the corners a cube's faces share would keep the normal of one face only.
+        glyphClipper->SetLocator(vtkNew<vtkNonMergingPointLocator>());
         auto filterMapper = vtkSmartPointer<vtkDataSetMapper>::New();
         filterMapper->SetInputConnection(glyphClipper->GetOutputPort(0));
         clippedGlyphMapper = filterMapper;

@@ -13,7 +13,9 @@ class vtkPolyData;
 // The filter takes, at every glyph vertex, the largest signed distance to the planes and cuts
 // each edge where that value, interpolated along the edge, crosses zero. Where one plane gives
 // that value at both ends of every edge it cuts, its cut is the plane's own; where two planes
-// meet on a glyph, it is not (the filter rounds the box's edges and corners off).
+// meet on a glyph, it is not (the filter rounds the box's edges and corners off). Faces that share
+// their corners or have each their own points (as a cube's, each with its face's normal) are cut
+// alike: the cut follows the places of the points alone.
 class GlyphCut {
 public:
     enum class Kind {
