@@ -8,7 +8,6 @@
 #include <vtkDataArray.h>
 #include <vtkDataSet.h>
 #include <vtkMath.h>
-#include <vtkNonMergingPointLocator.h>
 #include <vtkObjectFactory.h>
 #include <vtkOpenGLRenderWindow.h>
 #include <vtkOpenGLState.h>
@@ -34,9 +33,6 @@ ClippedGlyphMapper::ClippedGlyphMapper() {
     cutGlyphs->SetColorMode(VTK_COLOR_BY_SCALAR);
     cut->SetInputConnection(cutGlyphs->GetOutputPort(0));
     cut->InsideOutOn();
-    // The clip filter would merge the points that faces of a glyph have in common (a cube's
-    // corners) and give each merged point the normal of the first face that made it.
-    cut->SetLocator(vtkNew<vtkNonMergingPointLocator>());
     cutMapper->SetInputConnection(cut->GetOutputPort(0));
 }
 
@@ -132,6 +128,7 @@ void ClippedGlyphMapper::update() {
         return;
     updateTime = time;
 
+    GlyphCut::mergeUnlessFacesMeet(cut, shape);
     GlyphCut glyphCut(shape, clipFunction);
     GlyphCut::Extent kept;
     // The glyphs outside are drawn as instances too, wholly cut away by the clipping planes: so

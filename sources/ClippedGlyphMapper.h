@@ -18,7 +18,7 @@ class vtkAlgorithmOutput;
 
 // Draws the glyphs of its input points (a copy of one shape at every point, scaled by the point's
 // scalar times the scale factor) cut to the inside of a set of planes, in the picture that
-// vtkGlyph3D followed by vtkClipPolyData (inside out, each cell cut with points of its own, so
+// vtkGlyph3D followed by vtkClipPolyData (inside out, the points where faces meet not merged, so
 // that every face keeps its own normals) gives, with as little work on the processor as that
 // picture allows: the glyphs the planes keep whole, or cut by one plane only, are drawn as
 // instances of the shape on the graphics card, cut there by the planes turned into clipping

@@ -3,6 +3,7 @@
 #include "ClippedGlyphMapper.h"
 #include "DocumentController.h"
 #include "GlyphBounds.h"
+#include "GlyphCut.h"
 #include "InstancedGlyphMapper.h"
 #include "Log.h"
 #include "LookupTableEditor.h"
@@ -17,7 +18,6 @@
 #include <vtkDataArray.h>
 #include <vtkDataSetMapper.h>
 #include <vtkLookupTable.h>
-#include <vtkNonMergingPointLocator.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
@@ -173,14 +173,12 @@ void DataSet::buildPipeline(vtkAlgorithm* source) {
         clippedInstancedGlyphs_->SetClipFunction(planes_);
         clippedGlyphMapper = clippedInstancedGlyphs_;
     } else {
-        auto glyphClipper = vtkSmartPointer<vtkClipPolyData>::New();
-        glyphClipper->SetInputConnection(glyph_->GetOutputPort(0));
-        glyphClipper->SetClipFunction(planes_);
-        glyphClipper->InsideOutOn();
-        // Merged, the corners a cube's faces share would keep the normal of one face only.
-        glyphClipper->SetLocator(vtkNew<vtkNonMergingPointLocator>());
+        glyphClipper_ = vtkSmartPointer<vtkClipPolyData>::New();
+        glyphClipper_->SetInputConnection(glyph_->GetOutputPort(0));
+        glyphClipper_->SetClipFunction(planes_);
+        glyphClipper_->InsideOutOn();
         auto filterMapper = vtkSmartPointer<vtkDataSetMapper>::New();
-        filterMapper->SetInputConnection(glyphClipper->GetOutputPort(0));
+        filterMapper->SetInputConnection(glyphClipper_->GetOutputPort(0));
         clippedGlyphMapper = filterMapper;
     }
     colourByScalars(clippedGlyphMapper, colorTable_, scalarRange);
@@ -227,6 +225,10 @@ void DataSet::setGlyphSource(const QString& glyphSource) {
             instancedGlyphs_->SetSourceConnection(0, source->GetOutputPort(0));
         if (clippedInstancedGlyphs_)
             clippedInstancedGlyphs_->SetShapeConnection(source->GetOutputPort(0));
+        if (glyphClipper_) {
+            source->Update();
+            GlyphCut::mergeUnlessFacesMeet(glyphClipper_, source->GetOutput());
+        }
     }
     platform::requestRedisplay();
     emit glyphSourceChanged();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+class vtkClipPolyData;
 class vtkPlanes;
 class vtkPolyData;
 
@@ -36,6 +37,13 @@ public:
     };
 
     GlyphCut(vtkPolyData* shape, vtkPlanes* planes);
+
+    // Has the clip filter merge the points it makes only for a shape no two of whose points lie
+    // at one place. Where faces meet with points of their own (a cube's corners, each with its
+    // face's normal), a merged point would keep the normal of one face only; where they share
+    // their points (a sphere's), merging changes nothing of the picture and keeps the output
+    // small.
+    static void mergeUnlessFacesMeet(vtkClipPolyData* filter, vtkPolyData* shape);
 
     Kind classify(const Vec& at, double scale) const;
 
