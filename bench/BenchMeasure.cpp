@@ -103,6 +103,10 @@ Options takeOptions(int argc, char** argv, std::vector<int> counts, std::vector<
         options.sets.push_back(value.toStdString());
     if (options.sets.empty())
         options.sets = std::move(sets);
+    for (const QString& value : takeOption(options.arguments, "shapes", &options.given))
+        options.shapes.push_back(value.toStdString());
+    if (options.shapes.empty())
+        options.shapes = {"sphere", "cube"};
     const std::vector<QString> rounds = takeOption(options.arguments, "rounds", &options.given);
     options.rounds = rounds.empty() ? 0 : rounds.front().toInt();
     const std::vector<QString> file = takeOption(options.arguments, plainOption.substr(2), nullptr);

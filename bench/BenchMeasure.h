@@ -39,13 +39,15 @@ extern const char* const plainBarePath;
 // its own). True in that process.
 bool setUpAllocatorUnlessPlain(int argc, char** argv);
 
-// The options of a benchmark program: `--points=a,b,...`, `--sets=a,b,...` and `--rounds=n`, and
-// the one that makes a process run the bare baseline alone and write its figures to a file.
+// The options of a benchmark program: `--points=a,b,...`, `--sets=a,b,...`,
+// `--shapes=sphere,cube` (the glyph shapes, for the benchmarks that draw both) and `--rounds=n`,
+// and the one that makes a process run the bare baseline alone and write its figures to a file.
 struct Options {
     // What is left for Google Benchmark, random interleaving of the runs added.
     std::vector<char*> arguments;
     std::vector<int> counts;
     std::vector<std::string> sets;
+    std::vector<std::string> shapes;
     // Repetitions of each figure; 0 when not given.
     int rounds = 0;
     // Where the process that runs the bare baseline alone writes its figures; empty in the

@@ -11,15 +11,17 @@
 // The two kinds of file of BenchSets.h, "random" and "survey", written at start-up into a
 // temporary folder. Clip glyphs is turned on with the planes the data set was loaded with; the
 // box change moves the box's +x face between two places inside the data, the box otherwise
-// around all the glyphs. After the runs the program's figures are printed as ratios to the
-// baselines', and the growth of each figure from 100 000 to 1 000 000 points.
+// around all the glyphs. Each is drawn with spheres and with cubes (the glyph shape of the data
+// set and of the baseline's instances). After the runs the program's figures are printed as ratios
+// to the baselines', and the growth of each figure from 100 000 to 1 000 000 points.
 //
 // The benchmark sets the allocator up as the program does, and runs the baseline twice: in the
 // same process, and in a process of its own with the allocator as the C library comes.
 //
 // Needs a display: run under xvfb-run. Pass --points=10000,100000 to leave out the million,
-// --sets=survey to measure one kind of file, and --rounds=n for n repetitions of each figure (by
-// default 3 at 10 000 points, 2 at 100 000, 1 at 1 000 000; the smallest figure counts).
+// --sets=survey to measure one kind of file, --shapes=cube to measure one glyph shape, and
+// --rounds=n for n repetitions of each figure (by default 3 at 10 000 points, 2 at 100 000, 1 at
+// 1 000 000; the smallest figure counts).
 #include "BareScene.h"
 #include "BasicVTKView.h"
 #include "BenchMeasure.h"
@@ -75,10 +77,11 @@ benchsets::Subjects subjects;
 struct Window : BenchWindow, SharedForAllRuns<Window> {
     Window() { showViewAt(viewWidth, viewHeight); }
 
-    // Adds the file and draws its unclipped glyphs once.
-    DataSet* addAndDraw(const Subject& subject) {
+    // Adds the file and draws its unclipped glyphs of `shape` once.
+    DataSet* addAndDraw(const Subject& subject, const std::string& shape) {
         setCamera(view->getRenderer(), subject);
         DataSet* dataSet = add(subject.path);
+        dataSet->setGlyphSource(shape == "cube" ? "Cube" : "Sphere");
         view->display();
         finish();
         return dataSet;
@@ -100,7 +103,8 @@ struct Bare : benchmeasure::BareWindow {
 
 // The least the clipped picture needs: the points read and stretched, drawn as clipped instances.
 struct BarePipeline : BareScene {
-    explicit BarePipeline(const Subject& subject) : BareScene(subject.path) {
+    BarePipeline(const Subject& subject, const std::string& shape) : BareScene(subject.path) {
+        setShape(shape == "cube");
         setPlanes(subject.loadPlanes);
         clippedGlyphActor->VisibilityOn();
     }
@@ -112,48 +116,50 @@ int pointsOf(const benchmark::State& state) {
     return static_cast<int>(state.range(0));
 }
 
-void BM_ProgramClipOn(benchmark::State& state, const std::string& set) {
+void BM_ProgramClipOn(benchmark::State& state, const std::string& set, const std::string& shape) {
     Window& window = Window::shared();
     const int points = pointsOf(state);
     const Subject& subject = subjects.at(set).at(points);
     for (auto _ : state) {
-        DataSet* dataSet = window.addAndDraw(subject);
+        DataSet* dataSet = window.addAndDraw(subject, shape);
         const double memory = startMemory();
         const Stopwatch watch;
         dataSet->setGlyphClip(true);
         window.view->display();
         window.finish();
         state.SetIterationTime(
-            benchmeasure::recordTimes("program", set + " clip on", points, watch));
+            benchmeasure::recordTimes("program", set + " " + shape + " clip on", points, watch));
         const double peak = peakSince(memory);
-        record("program", set + " memory", points, peak);
+        record("program", set + " " + shape + " memory", points, peak);
         window.removeAll();
     }
 }
 
-void BM_BareClipOn(benchmark::State& state, const std::string& set) {
+void BM_BareClipOn(benchmark::State& state, const std::string& set, const std::string& shape) {
     Bare& bare = Bare::shared();
     const int points = pointsOf(state);
     const Subject& subject = subjects.at(set).at(points);
     for (auto _ : state) {
         setCamera(bare.renderer, subject);
-        BarePipeline pipeline(subject);
+        BarePipeline pipeline(subject, shape);
         const double memory = startMemory();
         const Stopwatch watch;
         bare.renderer->AddActor(pipeline.actor());
         bare.render();
-        state.SetIterationTime(benchmeasure::recordTimes("bare", set + " clip on", points, watch));
+        state.SetIterationTime(
+            benchmeasure::recordTimes("bare", set + " " + shape + " clip on", points, watch));
         const double peak = peakSince(memory);
-        record("bare", set + " memory", points, peak);
+        record("bare", set + " " + shape + " memory", points, peak);
         bare.renderer->RemoveActor(pipeline.actor());
     }
 }
 
-void BM_ProgramBoxChange(benchmark::State& state, const std::string& set) {
+void BM_ProgramBoxChange(benchmark::State& state, const std::string& set,
+                         const std::string& shape) {
     Window& window = Window::shared();
     const int points = pointsOf(state);
     const Subject& subject = subjects.at(set).at(points);
-    DataSet* dataSet = window.addAndDraw(subject);
+    DataSet* dataSet = window.addAndDraw(subject, shape);
     dataSet->setGlyphClip(true);
     window.document->setClippingBox(true);
     window.document->setClippingBox(false);
@@ -167,17 +173,17 @@ void BM_ProgramBoxChange(benchmark::State& state, const std::string& set) {
         window.view->display();
         window.finish();
         state.SetIterationTime(
-            benchmeasure::recordTimes("program", set + " box change", points, watch));
+            benchmeasure::recordTimes("program", set + " " + shape + " box change", points, watch));
     }
     window.removeAll();
 }
 
-void BM_BareBoxChange(benchmark::State& state, const std::string& set) {
+void BM_BareBoxChange(benchmark::State& state, const std::string& set, const std::string& shape) {
     Bare& bare = Bare::shared();
     const int points = pointsOf(state);
     const Subject& subject = subjects.at(set).at(points);
     setCamera(bare.renderer, subject);
-    BarePipeline pipeline(subject);
+    BarePipeline pipeline(subject, shape);
     pipeline.setBox(subject.boxes[0]);
     bare.renderer->AddActor(pipeline.actor());
     bare.render();
@@ -187,13 +193,13 @@ void BM_BareBoxChange(benchmark::State& state, const std::string& set) {
         pipeline.setBox(subject.boxes[++round % 2]);
         bare.render();
         state.SetIterationTime(
-            benchmeasure::recordTimes("bare", set + " box change", points, watch));
+            benchmeasure::recordTimes("bare", set + " " + shape + " box change", points, watch));
     }
     bare.renderer->RemoveActor(pipeline.actor());
 }
 
 void registerBenchmarks(const benchmeasure::Options& options) {
-    using Function = void (*)(benchmark::State&, const std::string&);
+    using Function = void (*)(benchmark::State&, const std::string&, const std::string&);
     const std::pair<const char*, Function> benchmarks[] = {
         {"clip_on/program", BM_ProgramClipOn},
         {"clip_on/bare", BM_BareClipOn},
@@ -201,12 +207,15 @@ void registerBenchmarks(const benchmeasure::Options& options) {
         {"box_change/bare", BM_BareBoxChange},
     };
     for (const std::string& set : options.sets)
-        for (int points : options.counts)
-            for (const auto& [name, function] : benchmarks) {
-                registerRun(
-                    options, set + "/" + name, points, options.roundsAt(points, 3, 2, 1),
-                    [set, function = function](benchmark::State& state) { function(state, set); });
-            }
+        for (const std::string& shape : options.shapes)
+            for (int points : options.counts)
+                for (const auto& [name, function] : benchmarks) {
+                    registerRun(options, set + "/" + shape + "/" + name, points,
+                                options.roundsAt(points, 3, 2, 1),
+                                [set, shape, function = function](benchmark::State& state) {
+                                    function(state, set, shape);
+                                });
+                }
 }
 
 } // namespace
@@ -225,9 +234,10 @@ int main(int argc, char** argv) {
     if (bench.run()) {
         std::vector<std::string> measures;
         for (const std::string& set : options.sets)
-            for (const char* measure :
-                 {"clip on", "box change", "clip on cpu", "box change cpu", "memory"})
-                measures.push_back(set + " " + measure);
+            for (const std::string& shape : options.shapes)
+                for (const char* measure :
+                     {"clip on", "box change", "clip on cpu", "box change cpu", "memory"})
+                    measures.push_back(set + " " + shape + " " + measure);
         benchmeasure::printSummary(
             measures, options.counts,
             "peak growth of the resident set in MB while Clip glyphs is turned on");

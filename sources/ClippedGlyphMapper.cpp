@@ -2,15 +2,20 @@
 
 #include "GlyphCut.h"
 
+#include <vtk_glew.h>
+
 #include <vtkAlgorithmOutput.h>
 #include <vtkDataArray.h>
 #include <vtkDataSet.h>
 #include <vtkMath.h>
 #include <vtkObjectFactory.h>
+#include <vtkOpenGLRenderWindow.h>
+#include <vtkOpenGLState.h>
 #include <vtkPlane.h>
 #include <vtkPointData.h>
 #include <vtkPointSet.h>
 #include <vtkPoints.h>
+#include <vtkRenderer.h>
 
 #include <algorithm>
 #include <vector>
@@ -19,8 +24,9 @@ vtkStandardNewMacro(ClippedGlyphMapper);
 
 ClippedGlyphMapper::ClippedGlyphMapper() {
     instances->SetInputData(instancedPoints);
-    instances->SetSourceConnection(0, mergedShape->GetOutputPort(0));
     instances->SetClippingPlanes(clippingPlanes);
+    openedInstances->SetInputData(openedPoints);
+    openedInstances->SetClippingPlanes(clippingPlanes);
 
     cutGlyphs->SetInputData(cutPoints);
     cutGlyphs->SetScaleFactor(scaleFactor);
@@ -40,7 +46,8 @@ void ClippedGlyphMapper::SetClipFunction(vtkPlanes* planes) {
 }
 
 void ClippedGlyphMapper::SetShapeConnection(vtkAlgorithmOutput* shape) {
-    mergedShape->SetInputConnection(shape);
+    instances->SetSourceConnection(0, shape);
+    openedInstances->SetSourceConnection(0, shape);
     cutGlyphs->SetSourceConnection(0, shape);
     Modified();
 }
@@ -50,6 +57,7 @@ void ClippedGlyphMapper::SetScaleFactor(double factor) {
         return;
     scaleFactor = factor;
     instances->SetScaleFactor(factor);
+    openedInstances->SetScaleFactor(factor);
     cutGlyphs->SetScaleFactor(factor);
     Modified();
 }
@@ -96,15 +104,17 @@ void ClippedGlyphMapper::update() {
         points = vtkDataSet::SafeDownCast(GetInputDataObject(0, 0));
     }
     vtkPolyData* shape = nullptr;
-    if (mergedShape->GetNumberOfInputConnections(0) > 0) {
-        mergedShape->Update();
-        shape = mergedShape->GetOutput();
+    if (instances->GetNumberOfInputConnections(1) > 0) {
+        instances->GetInputAlgorithm(1, 0)->Update(instances->GetInputConnection(1, 0)->GetIndex());
+        shape = instances->GetSource(0);
     }
     if (!points || !shape || !clipFunction) {
         vtkMath::UninitializeBounds(Bounds);
         instancedPoints->Initialize();
+        openedPoints->Initialize();
         cutPoints->Initialize();
         instancedIds.clear();
+        openedIds.clear();
         cutIds.clear();
         inputTime = 0;
         updateTime = 0;
@@ -118,18 +128,12 @@ void ClippedGlyphMapper::update() {
         return;
     updateTime = time;
 
-    // Where the shape has points in common between its faces (a cube's corners), the clip filter
-    // merges them and gives the points of a cut the normal of the first face that made them,
-    // which no interpolation on the graphics card follows: such glyphs are cut on the processor
-    // wherever a plane cuts them.
-    auto* original = vtkPolyData::SafeDownCast(mergedShape->GetInputDataObject(0, 0));
-    const bool cutsOnGraphicsCard =
-        original && original->GetNumberOfPoints() == shape->GetNumberOfPoints();
+    GlyphCut::mergeUnlessFacesMeet(cut, shape);
     GlyphCut glyphCut(shape, clipFunction);
     GlyphCut::Extent kept;
     // The glyphs outside are drawn as instances too, wholly cut away by the clipping planes: so
     // the instances stay the same, and are not built again, while the box moves.
-    std::vector<vtkIdType> instanced, onProcessor;
+    std::vector<vtkIdType> instanced, opened, onProcessor;
     vtkDataArray* scalars = points->GetPointData()->GetScalars();
     const vtkIdType count = points->GetNumberOfPoints();
     instanced.reserve(static_cast<size_t>(count));
@@ -140,22 +144,25 @@ void ClippedGlyphMapper::update() {
         GlyphCut::Vec at;
         points->GetPoint(i, at.data());
         const GlyphCut::Kind kind = glyphCut.classify(at, scale);
-        const bool onGraphicsCard = kind == GlyphCut::Kind::Outside ||
-                                    kind == GlyphCut::Kind::Inside ||
-                                    (kind == GlyphCut::Kind::OnePlane && cutsOnGraphicsCard);
-        (onGraphicsCard ? instanced : onProcessor).push_back(i);
+        (kind == GlyphCut::Kind::Several ? onProcessor : instanced).push_back(i);
+        if (kind == GlyphCut::Kind::OnePlane)
+            opened.push_back(i);
         if (kind != GlyphCut::Kind::Outside)
             glyphCut.addKept(at, scale, kind, kept);
     }
     kept.write(Bounds);
 
-    // Either part is copied, and so built again, only when its glyphs are others: a box move
+    // Each part is copied, and so built again, only when its glyphs are others: a box move
     // that keeps the same glyphs on the processor only cuts them again (the clip filter follows
     // its planes by itself).
     const bool sameGlyphs = glyphsTime == inputTime;
     if (!sameGlyphs || instanced != instancedIds) {
         copyPoints(points, instanced, instancedPoints);
         instancedIds.swap(instanced);
+    }
+    if (!sameGlyphs || opened != openedIds) {
+        copyPoints(points, opened, openedPoints);
+        openedIds.swap(opened);
     }
     if (!sameGlyphs || onProcessor != cutIds) {
         copyPoints(points, onProcessor, cutPoints);
@@ -202,14 +209,36 @@ void ClippedGlyphMapper::shareColouring(vtkMapper* part) {
 void ClippedGlyphMapper::Render(vtkRenderer* renderer, vtkActor* actor) {
     update();
     followClipFunction();
-    if (instancedPoints->GetNumberOfPoints() > 0) {
-        shareColouring(instances);
-        instances->Render(renderer, actor);
-    }
+    if (instancedPoints->GetNumberOfPoints() > 0)
+        renderInstances(renderer, actor);
     if (cutPoints->GetNumberOfPoints() > 0) {
         shareColouring(cutMapper);
         cutMapper->Render(renderer, actor);
     }
+}
+
+void ClippedGlyphMapper::renderInstances(vtkRenderer* renderer, vtkActor* actor) {
+    shareColouring(instances);
+    auto* window = vtkOpenGLRenderWindow::SafeDownCast(renderer->GetRenderWindow());
+    // A negative factor turns every glyph inside out: the unclipped glyphs cull no face then.
+    if (!window || scaleFactor < 0.0) {
+        instances->Render(renderer, actor);
+        return;
+    }
+    vtkOpenGLState* state = window->GetState();
+    vtkOpenGLState::ScopedglEnableDisable culling(state, GL_CULL_FACE);
+    state->vtkglEnable(GL_CULL_FACE);
+    state->vtkglCullFace(GL_BACK);
+    instances->Render(renderer, actor);
+    if (openedPoints->GetNumberOfPoints() > 0) {
+        // Where a face turned away meets one turned to the eye, at equal depth, the latter stays.
+        vtkOpenGLState::ScopedglDepthFunc depth(state);
+        state->vtkglDepthFunc(GL_LESS);
+        state->vtkglCullFace(GL_FRONT);
+        shareColouring(openedInstances);
+        openedInstances->Render(renderer, actor);
+    }
+    state->vtkglCullFace(GL_BACK);
 }
 
 double* ClippedGlyphMapper::GetBounds() {
@@ -219,6 +248,7 @@ double* ClippedGlyphMapper::GetBounds() {
 
 void ClippedGlyphMapper::ReleaseGraphicsResources(vtkWindow* window) {
     instances->ReleaseGraphicsResources(window);
+    openedInstances->ReleaseGraphicsResources(window);
     cutMapper->ReleaseGraphicsResources(window);
     Superclass::ReleaseGraphicsResources(window);
 }

@@ -2,7 +2,6 @@
 
 #include "InstancedGlyphMapper.h"
 
-#include <vtkCleanPolyData.h>
 #include <vtkClipPolyData.h>
 #include <vtkGlyph3D.h>
 #include <vtkMapper.h>
@@ -19,12 +18,14 @@ class vtkAlgorithmOutput;
 
 // Draws the glyphs of its input points (a copy of one shape at every point, scaled by the point's
 // scalar times the scale factor) cut to the inside of a set of planes, in the picture that
-// vtkGlyph3D followed by vtkClipPolyData (inside out) gives, with as little work on the processor
-// as that picture allows: the glyphs the planes keep whole, or cut by one plane only, are drawn
-// as instances on the graphics card, cut there by the planes turned into clipping planes; only
-// the glyphs where planes meet (along the box's edges and corners, where the clip filter's cut
-// is not the planes' own), and cut glyphs of shapes whose faces share corner points, are built
-// and cut on the processor.
+// vtkGlyph3D followed by vtkClipPolyData (inside out, the points where faces meet not merged, so
+// that every face keeps its own normals) gives, with as little work on the processor as that
+// picture allows: the glyphs the planes keep whole, or cut by one plane only, are drawn as
+// instances of the shape on the graphics card, cut there by the planes turned into clipping
+// planes; only the glyphs where planes meet (along the box's edges and corners, where the clip
+// filter's cut is not the planes' own) are built and cut on the processor.
+// A glyph the planes keep whole looks as the unclipped glyphs draw it, its faces turned away from
+// the eye culled; a cut glyph shows its inside, the faces turned away drawn too.
 // The planes are read again at each render and bounds request after they changed. Its bounds are
 // those of the clip filter's output.
 class ClippedGlyphMapper : public vtkMapper {
@@ -66,13 +67,16 @@ private:
     // count as a change of the instances' mapper and rebuild every instance.
     void followClipFunction();
     void shareColouring(vtkMapper* part);
+    void renderInstances(vtkRenderer* renderer, vtkActor* actor);
 
     vtkSmartPointer<vtkPlanes> clipFunction;
     double scaleFactor = 1.0;
-    // The shape with its coincident points merged, as the clip filter merges them.
-    vtkNew<vtkCleanPolyData> mergedShape;
     vtkNew<vtkPolyData> instancedPoints;
     vtkNew<InstancedGlyphMapper> instances;
+    // The instances a plane cuts open, drawn again with only their faces turned away, so that
+    // their inside shows through the cut.
+    vtkNew<vtkPolyData> openedPoints;
+    vtkNew<InstancedGlyphMapper> openedInstances;
     vtkNew<vtkPlaneCollection> clippingPlanes;
     vtkNew<vtkPolyData> cutPoints;
     vtkNew<vtkGlyph3D> cutGlyphs;
@@ -80,6 +84,7 @@ private:
     vtkNew<vtkPolyDataMapper> cutMapper;
     // The points each part was last copied from.
     std::vector<vtkIdType> instancedIds;
+    std::vector<vtkIdType> openedIds;
     std::vector<vtkIdType> cutIds;
     vtkMTimeType inputTime = 0;
     vtkMTimeType updateTime = 0;

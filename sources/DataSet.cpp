@@ -3,6 +3,7 @@
 #include "ClippedGlyphMapper.h"
 #include "DocumentController.h"
 #include "GlyphBounds.h"
+#include "GlyphCut.h"
 #include "InstancedGlyphMapper.h"
 #include "Log.h"
 #include "LookupTableEditor.h"
@@ -161,7 +162,8 @@ void DataSet::buildPipeline(vtkAlgorithm* source) {
 
     // The clipped glyphs likewise: where instances fit, mostly instances cut by the planes on
     // the graphics card, else the filter's glyphs cut on the processor. Both draw the faces
-    // behind a cut, so the inside of a cut glyph shows.
+    // behind a cut, so the inside of a cut glyph shows, and both light each face of a glyph by
+    // its own normals, as the unclipped glyphs are lit.
     vtkSmartPointer<vtkMapper> clippedGlyphMapper;
     if (instancedGlyphs_) {
         clippedInstancedGlyphs_ = vtkSmartPointer<ClippedGlyphMapper>::New();
@@ -171,12 +173,12 @@ void DataSet::buildPipeline(vtkAlgorithm* source) {
         clippedInstancedGlyphs_->SetClipFunction(planes_);
         clippedGlyphMapper = clippedInstancedGlyphs_;
     } else {
-        auto glyphClipper = vtkSmartPointer<vtkClipPolyData>::New();
-        glyphClipper->SetInputConnection(glyph_->GetOutputPort(0));
-        glyphClipper->SetClipFunction(planes_);
-        glyphClipper->InsideOutOn();
+        glyphClipper_ = vtkSmartPointer<vtkClipPolyData>::New();
+        glyphClipper_->SetInputConnection(glyph_->GetOutputPort(0));
+        glyphClipper_->SetClipFunction(planes_);
+        glyphClipper_->InsideOutOn();
         auto filterMapper = vtkSmartPointer<vtkDataSetMapper>::New();
-        filterMapper->SetInputConnection(glyphClipper->GetOutputPort(0));
+        filterMapper->SetInputConnection(glyphClipper_->GetOutputPort(0));
         clippedGlyphMapper = filterMapper;
     }
     colourByScalars(clippedGlyphMapper, colorTable_, scalarRange);
@@ -223,6 +225,10 @@ void DataSet::setGlyphSource(const QString& glyphSource) {
             instancedGlyphs_->SetSourceConnection(0, source->GetOutputPort(0));
         if (clippedInstancedGlyphs_)
             clippedInstancedGlyphs_->SetShapeConnection(source->GetOutputPort(0));
+        if (glyphClipper_) {
+            source->Update();
+            GlyphCut::mergeUnlessFacesMeet(glyphClipper_, source->GetOutput());
+        }
     }
     platform::requestRedisplay();
     emit glyphSourceChanged();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <vtkActor.h>
+#include <vtkClipPolyData.h>
 #include <vtkGlyph3D.h>
 #include <vtkPlanes.h>
 #include <vtkShepardMethod.h>
@@ -135,6 +136,8 @@ private:
     // the glyphs where the box's faces meet cut on the processor); null when it draws the
     // filter's output cut by the clip filter.
     vtkSmartPointer<ClippedGlyphMapper> clippedInstancedGlyphs_;
+    // Otherwise the clip filter that cuts the filter's glyphs.
+    vtkSmartPointer<vtkClipPolyData> glyphClipper_;
     vtkSmartPointer<vtkActor> volumeActor_;
     vtkSmartPointer<vtkPlanes> planes_;
     vtkSmartPointer<vtkActor> clippedGlyphActor_;

@@ -2,8 +2,11 @@
 
 #include <vtkCellArray.h>
 #include <vtkCellArrayIterator.h>
+#include <vtkClipPolyData.h>
 #include <vtkDataArray.h>
 #include <vtkMath.h>
+#include <vtkNew.h>
+#include <vtkNonMergingPointLocator.h>
 #include <vtkPlanes.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -89,6 +92,21 @@ void GlyphCut::glyphBox(const Vec& at, double scale, Vec& low, Vec& high) const 
         low[axis] = std::min(a, b);
         high[axis] = std::max(a, b);
     }
+}
+
+void GlyphCut::mergeUnlessFacesMeet(vtkClipPolyData* filter, vtkPolyData* shape) {
+    std::set<Vec> places;
+    for (vtkIdType i = 0; i < shape->GetNumberOfPoints(); ++i) {
+        Vec x;
+        shape->GetPoint(i, x.data());
+        places.insert(x);
+    }
+    const bool facesMeet = static_cast<vtkIdType>(places.size()) < shape->GetNumberOfPoints();
+    const bool merging = !vtkNonMergingPointLocator::SafeDownCast(filter->GetLocator());
+    if (facesMeet && merging)
+        filter->SetLocator(vtkNew<vtkNonMergingPointLocator>());
+    else if (!facesMeet && !merging)
+        filter->SetLocator(nullptr); // the filter makes its default locator, which merges
 }
 
 GlyphCut::Kind GlyphCut::classify(const Vec& at, double scale) const {

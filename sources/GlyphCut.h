@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+class vtkClipPolyData;
 class vtkPlanes;
 class vtkPolyData;
 
@@ -13,7 +14,9 @@ class vtkPolyData;
 // The filter takes, at every glyph vertex, the largest signed distance to the planes and cuts
 // each edge where that value, interpolated along the edge, crosses zero. Where one plane gives
 // that value at both ends of every edge it cuts, its cut is the plane's own; where two planes
-// meet on a glyph, it is not (the filter rounds the box's edges and corners off).
+// meet on a glyph, it is not (the filter rounds the box's edges and corners off). Faces that share
+// their corners or have each their own points (as a cube's, each with its face's normal) are cut
+// alike: the cut follows the places of the points alone.
 class GlyphCut {
 public:
     enum class Kind {
@@ -34,6 +37,13 @@ public:
     };
 
     GlyphCut(vtkPolyData* shape, vtkPlanes* planes);
+
+    // Has the clip filter merge the points it makes only for a shape no two of whose points lie
+    // at one place. Where faces meet with points of their own (a cube's corners, each with its
+    // face's normal), a merged point would keep the normal of one face only; where they share
+    // their points (a sphere's), merging changes nothing of the picture and keeps the output
+    // small.
+    static void mergeUnlessFacesMeet(vtkClipPolyData* filter, vtkPolyData* shape);
 
     Kind classify(const Vec& at, double scale) const;
 

@@ -1,7 +1,8 @@
 // How the glyph and volume layers are drawn: the glyphs, drawn as instances of one shape (cut by
 // the clip planes on the graphics card for the clipped layer), give the picture of the glyph
-// filter's own output (cut by the clip filter); the load-time clip planes are the numbers of the
-// filter's output bounds; a volume over points without values draws nothing.
+// filter's own output (cut by the clip filter, each face of a glyph lit by its own normals); the
+// load-time clip planes are the numbers of the filter's output bounds; a volume over points
+// without values draws nothing.
 #include "BasicVTKView.h"
 #include "BoxPlacement.h"
 #include "ClippedGlyphMapper.h"
@@ -25,6 +26,7 @@
 #include <vtkLookupTable.h>
 #include <vtkMath.h>
 #include <vtkNew.h>
+#include <vtkNonMergingPointLocator.h>
 #include <vtkPlanes.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
@@ -101,7 +103,10 @@ struct FilterGlyphs {
 };
 
 // The clipped layer as the clip filter draws it: the filter's glyphs cut to the inside of the
-// planes on the processor, drawn by a data set mapper.
+// planes on the processor, drawn by a data set mapper. The filter merges coincident points, which
+// leaves each corner of a cube with the normal of one of its faces and draws the faces looking
+// along y or z black; a cube's faces are cut with points of their own, each face keeping its
+// normal. A sphere has no coincident points: its cut is the filter's as it stands.
 struct FilterClippedGlyphs {
     FilterGlyphs glyphs;
     vtkNew<vtkClipPolyData> clipper;
@@ -112,6 +117,8 @@ struct FilterClippedGlyphs {
                         double zScale, vtkLookupTable* table, vtkPlanes* planes)
         : glyphs(path, glyphShape, factor, zScale, table) {
         clipper->SetInputConnection(glyphs.glyph->GetOutputPort());
+        if (glyphShape == "Cube")
+            clipper->SetLocator(vtkNew<vtkNonMergingPointLocator>());
         clipper->SetClipFunction(planes);
         clipper->InsideOutOn();
         mapper->SetInputConnection(clipper->GetOutputPort());
@@ -207,6 +214,33 @@ void expectSamePicture(const QImage& program, const QImage& reference, const cha
     ASSERT_GT(d.drawn, 2000);
     EXPECT_LE(d.differing, d.drawn / 2000) << d.differing << " of " << d.drawn;
     EXPECT_LE(slight.differing, d.drawn / 500) << slight.differing << " of " << d.drawn;
+}
+
+// A grid of `n` points one apart from the origin, x running fastest, with values rising evenly
+// from 1 to 2 in that order, written as an ASCII legacy file; with `vectors`, every point carries
+// the vector (1, 0, 0), along which the glyph filter turns no glyph.
+QString writeGrid(const QTemporaryDir& dir, const QString& name, const std::array<int, 3>& n,
+                  bool vectors = false) {
+    const int count = n[0] * n[1] * n[2];
+    QByteArray text = "# vtk DataFile Version 3.0\ngrid\nASCII\nDATASET POLYDATA\n";
+    text += "POINTS " + QByteArray::number(count) + " float\n";
+    for (int z = 0; z < n[2]; ++z)
+        for (int y = 0; y < n[1]; ++y)
+            for (int x = 0; x < n[0]; ++x)
+                text += QByteArray::number(x) + " " + QByteArray::number(y) + " " +
+                        QByteArray::number(z) + "\n";
+    text += "POINT_DATA " + QByteArray::number(count) + "\nSCALARS value float 1\n";
+    text += "LOOKUP_TABLE default\n";
+    for (int i = 0; i < count; ++i)
+        text += QByteArray::number(1.0 + double(i) / (count - 1)) + "\n";
+    if (vectors) {
+        text += "VECTORS direction float\n";
+        for (int i = 0; i < count; ++i)
+            text += "1 0 0\n";
+    }
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(writeFile(path, text));
+    return path;
 }
 
 int drawnPixels(const QImage& image) {
@@ -380,8 +414,8 @@ TEST(GlyphDrawing, GlyphLayersBuildGlyphsOnTheProcessorOnlyWhereInstancesDoNotFi
 
 // Only the glyphs where two faces of the box meet are cut on the processor (the clip filter's cut
 // rounds the box's edges and corners off, which clipping planes do not); all others are drawn as
-// instances, cut by the planes on the graphics card, the ones outside wholly. A cube's faces
-// share their corners, so every cut cube is cut on the processor.
+// instances, cut by the planes on the graphics card, the ones outside wholly. Cubes as spheres:
+// a cube cut by one face of the box is cut on the graphics card too.
 TEST(GlyphDrawing, OnlyGlyphsWhereFacesMeetAreCutOnTheProcessor) {
     QTemporaryDir dir;
     DocumentScene scene;
@@ -389,7 +423,7 @@ TEST(GlyphDrawing, OnlyGlyphsWhereFacesMeetAreCutOnTheProcessor) {
     dataSet->setVisible(true);
     dataSet->setGlyphVisible(true);
     dataSet->setGlyphClip(true);
-    dataSet->setGlyphScale(0.02f); // spheres of radius 1 at most
+    dataSet->setGlyphScale(0.02f); // glyphs 2 across at most
     dataSet->setZScale(1.0f);
     auto* mapper = ClippedGlyphMapper::SafeDownCast(dataSet->clippedGlyphActor()->GetMapper());
     ASSERT_NE(mapper, nullptr);
@@ -399,25 +433,21 @@ TEST(GlyphDrawing, OnlyGlyphsWhereFacesMeetAreCutOnTheProcessor) {
     const std::array<double, 6> corner = {4.6, 15, 2.4, 10, -5, 5};
     const std::array<double, 6> none = {20, 30, -5, 10, -5, 5};
 
-    for (const auto& box : {all, lowX, none}) {
-        clipTo(scene.document, box);
-        renderedImage(scene.view);
-        EXPECT_EQ(mapper->GetNumberOfInstancedGlyphs(), 2000);
-        EXPECT_EQ(mapper->GetNumberOfCutGlyphs(), 0);
-    }
+    for (const char* glyphShape : {"Sphere", "Cube"}) {
+        SCOPED_TRACE(glyphShape);
+        dataSet->setGlyphSource(glyphShape);
+        for (const auto& box : {all, lowX, none}) {
+            clipTo(scene.document, box);
+            renderedImage(scene.view);
+            EXPECT_EQ(mapper->GetNumberOfInstancedGlyphs(), 2000);
+            EXPECT_EQ(mapper->GetNumberOfCutGlyphs(), 0);
+        }
 
-    clipTo(scene.document, corner);
-    renderedImage(scene.view);
-    EXPECT_GT(mapper->GetNumberOfCutGlyphs(), 0);
-    EXPECT_LT(mapper->GetNumberOfCutGlyphs(), 2000 / 10);
-    EXPECT_EQ(mapper->GetNumberOfInstancedGlyphs() + mapper->GetNumberOfCutGlyphs(), 2000);
-
-    dataSet->setGlyphSource("Cube");
-    for (const auto& box : {all, lowX}) {
-        clipTo(scene.document, box);
+        clipTo(scene.document, corner);
         renderedImage(scene.view);
-        EXPECT_EQ(mapper->GetNumberOfCutGlyphs() > 0, box == lowX);
-        EXPECT_LT(mapper->GetNumberOfCutGlyphs(), 2000 / 4);
+        EXPECT_GT(mapper->GetNumberOfCutGlyphs(), 0);
+        EXPECT_LT(mapper->GetNumberOfCutGlyphs(), 2000 / 10);
+        EXPECT_EQ(mapper->GetNumberOfInstancedGlyphs() + mapper->GetNumberOfCutGlyphs(), 2000);
     }
     EXPECT_EQ(dataSet->glyph()->GetOutput()->GetNumberOfPoints(), 0);
 }
@@ -554,6 +584,142 @@ TEST(GlyphDrawing, BoxesHoldingEveryGlyphOrNoneDrawAllOrNothing) {
     EXPECT_FALSE(vtkMath::AreBoundsInitialized(dataSet->clippedGlyphActor()->GetBounds()));
     FilterClippedGlyphs filter(path, "Sphere", 0.02, 5, nullptr, dataSet->planes());
     EXPECT_FALSE(vtkMath::AreBoundsInitialized(filter.bounds()));
+}
+
+// The cube grid the clipped cube pictures are drawn from: 9 × 5 × 3 points one apart (values 1 to
+// 2), each as cubes of glyph scale 0.3 at z scale 1, the clipped layer shown; on both paths of
+// the clipped layer: instances, and the filter's glyphs where point vectors keep instances from
+// fitting.
+struct CubeGrid {
+    const char* path;
+    bool instanced;
+    DataSet* dataSet;
+};
+
+std::vector<CubeGrid> addCubeGrids(const QTemporaryDir& dir, DocumentScene& scene) {
+    std::vector<CubeGrid> grids = {
+        {"instances", true, scene.add(writeGrid(dir, "grid.vtk", {9, 5, 3}))},
+        {"filter", false, scene.add(writeGrid(dir, "vectors.vtk", {9, 5, 3}, true))},
+    };
+    for (const CubeGrid& grid : grids) {
+        grid.dataSet->setGlyphSource("Cube");
+        grid.dataSet->setGlyphScale(0.3f);
+        grid.dataSet->setZScale(1.0f);
+        grid.dataSet->setGlyphVisible(true);
+        grid.dataSet->setGlyphClip(true);
+        EXPECT_EQ(ClippedGlyphMapper::SafeDownCast(
+                      grid.dataSet->clippedGlyphActor()->GetMapper()) != nullptr,
+                  grid.instanced)
+            << grid.path;
+    }
+    return grids;
+}
+
+void lookAt(DocumentScene& scene, const std::array<double, 3>& focus,
+            const std::array<double, 3>& eye, const std::array<double, 3>& up) {
+    vtkCamera* camera = scene.renderer->GetActiveCamera();
+    camera->SetFocalPoint(focus.data());
+    camera->SetPosition(eye.data());
+    camera->SetViewUp(up.data());
+}
+
+// The clipped and the unclipped picture of the shown glyphs, in that order.
+std::pair<QImage, QImage> clippedAndUnclipped(DocumentScene& scene, DataSet* dataSet) {
+    const QImage clipped = renderedImage(scene.view);
+    dataSet->setGlyphClip(false);
+    const QImage unclipped = renderedImage(scene.view);
+    dataSet->setGlyphClip(true);
+    return {clipped, unclipped};
+}
+
+// A box that holds every cube draws the unclipped cubes, on every face: from the six axis
+// directions, each showing the faces that look along it, and from an oblique one.
+TEST(GlyphDrawing, ABoxHoldingEveryCubeDrawsTheUnclippedCubes) {
+    QTemporaryDir dir;
+    DocumentScene scene;
+    const std::vector<CubeGrid> grids = addCubeGrids(dir, scene);
+    clipTo(scene.document, {-2, 10, -2, 6, -2, 4});
+    struct View {
+        const char* name;
+        std::array<double, 3> direction, up;
+    };
+    const View views[] = {
+        {"-x", {-1, 0, 0}, {0, 0, 1}},           {"+x", {1, 0, 0}, {0, 0, 1}},
+        {"-y", {0, -1, 0}, {0, 0, 1}},           {"+y", {0, 1, 0}, {0, 0, 1}},
+        {"-z", {0, 0, -1}, {0, 1, 0}},           {"+z", {0, 0, 1}, {0, 1, 0}},
+        {"oblique", {-0.6, -1, 0.8}, {0, 0, 1}},
+    };
+    for (const CubeGrid& grid : grids) {
+        grid.dataSet->setVisible(true);
+        for (const View& view : views) {
+            char name[80];
+            std::snprintf(name, sizeof name, "%s, from %s", grid.path, view.name);
+            SCOPED_TRACE(name);
+            const std::array<double, 3> focus = {4, 2, 1};
+            lookAt(scene, focus,
+                   {focus[0] + 20 * view.direction[0], focus[1] + 20 * view.direction[1],
+                    focus[2] + 20 * view.direction[2]},
+                   view.up);
+            scene.renderer->ResetCamera();
+            const auto [clipped, unclipped] = clippedAndUnclipped(scene, grid.dataSet);
+            expectSamePicture(clipped, unclipped, name);
+        }
+        grid.dataSet->setVisible(false);
+    }
+}
+
+// A box whose +x face cuts the middle column of cubes, seen from an eye in the plane of that
+// face: left of the middle of the picture lies what the box keeps, right of it what it cuts away.
+// The left half is the unclipped picture, the kept faces of the cut cubes lit as the same faces
+// of the uncut cubes; the right half is empty.
+TEST(GlyphDrawing, ABoxThatCutsCubesLightsTheirKeptFacesAsUncut) {
+    QTemporaryDir dir;
+    DocumentScene scene;
+    const std::vector<CubeGrid> grids = addCubeGrids(dir, scene);
+    const double cut = 4.1; // the column at x = 4 is cut right of its middle
+    clipTo(scene.document, {-2, cut, -2, 6, -2, 4});
+    // Looking from -y and above at the middle column: x runs from left to right in the picture.
+    lookAt(scene, {cut, 2, 1}, {cut, -14, 12}, {0, 0, 1});
+    for (const CubeGrid& grid : grids) {
+        SCOPED_TRACE(grid.path);
+        grid.dataSet->setVisible(true);
+        const auto [clipped, unclipped] = clippedAndUnclipped(scene, grid.dataSet);
+        // The smoothing of the picture's edges reaches a few pixels into the left half.
+        const int middle = clipped.width() / 2, margin = 12;
+        const QRect left(0, 0, middle - margin, clipped.height());
+        const QRect right(middle + margin, 0, clipped.width() - middle - margin, clipped.height());
+        expectSamePicture(clipped.copy(left), unclipped.copy(left), grid.path);
+        EXPECT_GT(drawnPixels(unclipped.copy(right)), 2000);
+        EXPECT_EQ(drawnPixels(clipped.copy(right)), 0);
+
+        // The -y faces of the front row and the +z faces of the top layer of the cut column, a
+        // quarter into what is kept of them: clear of the cube's edge and of the cut.
+        auto keptFacePoint = [&](int y, int z, int axis) {
+            const double side = 0.3 * (1.0 + (4 + 9 * (y + 5 * z)) / 134.0);
+            const double keptFrom = 4 - side / 2;
+            std::array<double, 3> p = {keptFrom + (cut - keptFrom) / 4, double(y), double(z)};
+            p[static_cast<size_t>(axis)] += axis == 1 ? -side / 2 : side / 2;
+            scene.renderer->SetWorldPoint(p[0], p[1], p[2], 1.0);
+            scene.renderer->WorldToDisplay();
+            const double* display = scene.renderer->GetDisplayPoint();
+            return QPoint(int(display[0]), clipped.height() - 1 - int(display[1]));
+        };
+        std::vector<QPoint> keptFaces;
+        for (int z = 0; z < 3; ++z)
+            keptFaces.push_back(keptFacePoint(0, z, 1));
+        for (int y = 0; y < 5; ++y)
+            keptFaces.push_back(keptFacePoint(y, 2, 2));
+        for (const QPoint& at : keptFaces) {
+            const QColor kept = clipped.pixelColor(at), whole = unclipped.pixelColor(at);
+            EXPECT_LT(at.x(), middle - margin);
+            EXPECT_GT(whole.red() + whole.green() + whole.blue(), 150)
+                << whole.name().toStdString();
+            EXPECT_TRUE(near(kept, whole, 24))
+                << at.x() << "," << at.y() << ": " << kept.name().toStdString() << " cut, "
+                << whole.name().toStdString() << " whole";
+        }
+        grid.dataSet->setVisible(false);
+    }
 }
 
 // Over no points, or points without values, the interpolation has nothing to draw: both volume
