@@ -6,6 +6,7 @@
 // machine; the runs are interleaved at random.
 //
 // Needs a display: run under xvfb-run.
+#include "Allocator.h"
 #include "BasicVTKView.h"
 #include "BenchWindow.h"
 #include "LinearFog.h"
@@ -140,6 +141,8 @@ void registerBenchmarks() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The program as it ships: the allocator set up first, as its main does.
+    platform::setUpAllocator();
     QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
     QApplication application(argc, argv);
     platform::ToolkitOutputWindow::install();

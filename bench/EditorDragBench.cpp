@@ -1,6 +1,7 @@
 // One drag step of the colour map editor: the mouse-dragged event that moves a stop, re-sorts
 // the stops, rebuilds the shared colour table and repaints an 800 × 80 editor at once. Drag
 // events are neither coalesced nor throttled, so a step must cost well under a millisecond.
+#include "Allocator.h"
 #include "LookupTableEditor.h"
 
 #include <QApplication>
@@ -83,6 +84,8 @@ BENCHMARK(BM_DragStep)->Arg(6)->Arg(100)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    // The program as it ships: the allocator set up first, as its main does.
+    platform::setUpAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
