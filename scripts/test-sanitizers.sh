@@ -22,8 +22,9 @@ export QT_QPA_PLATFORM=xcb
 export ASAN_OPTIONS="detect_leaks=1:alloc_dealloc_mismatch=0:detect_odr_violation=0:quarantine_size_mb=16:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+# -noreset for the reason given in test.sh.
 # LeakSanitizer's stop-the-world tracer now and then crashes ("Tracer caught signal 11", about
 # one test process in a hundred here), a fault of the runtime, not of the test: a test that
 # fails is run once more, and fails the run only if it fails again.
-xvfb-run -a -s "-screen 0 1600x1200x24" \
+xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" \
   ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)" "$@"

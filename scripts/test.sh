@@ -7,6 +7,8 @@ build="${BUILD_DIR:-$root/build}"
 "$root/scripts/build.sh" -DSCATTERVIEW_TESTS=ON -DSCATTERVIEW_BENCH=ON
 cd "$build"
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j"$(nproc)" "$@"
+# -noreset: an X server resets whenever its last client leaves, and refuses the connections that
+# arrive meanwhile; with tests starting and ending in parallel that moment comes often.
+xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" ctest --output-on-failure -j"$(nproc)" "$@"
 # Every test again, built with the address and undefined-behaviour sanitizers.
 "$root/scripts/test-sanitizers.sh" "$@"

@@ -30,23 +30,39 @@ extern "C" const char* __lsan_default_options() {
 
 namespace {
 
-// Qt ends the process with an abort when its first connection to the X server fails, and under
-// load the shared virtual server now and then fails one (seen once in 600 starts of a test, 12
-// at a time). The connection is tried here first, again for a while if it fails, so that a
-// passing refusal does not abort a test that has not begun.
-void waitForTheDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("xcb")) != "xcb")
-        return;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        xcb_connection_t* connection = xcb_connect(display, nullptr);
-        const bool connected = !xcb_connection_has_error(connection);
-        xcb_disconnect(connection);
-        if (connected)
+// Qt ends the process with an abort when its first connection to the X server fails. An X server
+// started without -noreset resets whenever its last client leaves and refuses the connections
+// that arrive meanwhile, which with tests starting and ending in parallel happens often. The
+// connection is tried here first, again for a while if it is refused, and kept open until Qt
+// has its own, so the server cannot reset in between: a connection that closed just before
+// Qt's would itself start a reset.
+class DisplayHold {
+public:
+    DisplayHold() {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("xcb")) != "xcb")
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            connection_ = xcb_connect(display, nullptr);
+            if (!xcb_connection_has_error(connection_))
+                return;
+            release();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
-}
+    ~DisplayHold() { release(); }
+    DisplayHold(const DisplayHold&) = delete;
+    DisplayHold& operator=(const DisplayHold&) = delete;
+
+    void release() {
+        if (connection_)
+            xcb_disconnect(connection_);
+        connection_ = nullptr;
+    }
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+};
 
 #if defined(__SANITIZE_ADDRESS__)
 // True when a leak report names a caller: a frame past the allocator that lies in a known
@@ -148,11 +164,12 @@ int main(int argc, char** argv) {
     // Listing the tests needs no display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
-    waitForTheDisplay();
+    DisplayHold display;
     QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
     int result = 0;
     {
         QApplication application(argc, argv);
+        display.release();
         result = RUN_ALL_TESTS();
     }
 #if defined(__SANITIZE_ADDRESS__)
