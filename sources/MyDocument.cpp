@@ -240,6 +240,10 @@ void MyDocument::observeValueForKeyPath(const QString& keyPath, QObject*, const 
                 else
                     renderer->RemoveActor(actor);
             }
+            // The box was placed around this glyph layer; it needs the actor only to be placed
+            // again, which takes the then first data set's, so it lets the removed one go.
+            if (!inserted && boxWidget_ && boxWidget_->GetProp3D() == dataSet->glyphActor())
+                boxWidget_->SetProp3D(nullptr);
         }
         // What the removed data sets held, and the draws' buffers kept for them, goes back to
         // the system once the view has drawn without them.

@@ -358,45 +358,55 @@ TEST(DataSetList, DescriptionIsAskedOncePerChoice) {
     EXPECT_EQ(log.count(" [0.000000...10.000000, 0.000000...5.000000, -1.000000...1.000000]"), 1);
 }
 
+// Removing a data set frees its whole pipeline, also when the clipping box was placed around it
+// (the box keeps working and stays shown with no data set left).
 TEST(DataSetList, RemovedDataSetReleasesItsToolkitObjects) {
-    auto controller = makeDocumentController();
-    MyDocument* document = openDocumentWindow(*controller);
-    Ui::MyDocument* ui = document->interface();
-    BasicVTKView* view = document->leftVTKView;
-    ScriptedOpenPanel panel({dataPath("layers.vtk")});
-    QTest::mouseClick(ui->addDataSetButton, Qt::LeftButton);
-    std::weak_ptr<DataSet> dataSet = document->dataSets()->front();
-    {
-        auto d = dataSet.lock();
-        d->setVisible(true);
-        d->setGlyphVisible(true);
-        d->setVolumeVisible(true);
-    }
-    renderedImage(view);
+    for (const bool boxPlaced : {false, true}) {
+        SCOPED_TRACE(boxPlaced ? "clipping box placed around it" : "no clipping box");
+        auto controller = makeDocumentController();
+        MyDocument* document = openDocumentWindow(*controller);
+        Ui::MyDocument* ui = document->interface();
+        BasicVTKView* view = document->leftVTKView;
+        ScriptedOpenPanel panel({dataPath("layers.vtk")});
+        QTest::mouseClick(ui->addDataSetButton, Qt::LeftButton);
+        std::weak_ptr<DataSet> dataSet = document->dataSets()->front();
+        {
+            auto d = dataSet.lock();
+            d->setVisible(true);
+            d->setGlyphVisible(true);
+            d->setVolumeVisible(true);
+        }
+        if (boxPlaced) {
+            QTest::mouseClick(ui->clippingBoxSwitch, Qt::LeftButton);
+            ASSERT_TRUE(document->clippingBox());
+        }
+        renderedImage(view);
 
-    std::vector<vtkWeakPointer<vtkObject>> objects;
-    {
-        auto d = dataSet.lock();
-        const std::vector<vtkObject*> held = {d->glyphActor(),
-                                              d->volumeActor(),
-                                              d->clippedGlyphActor(),
-                                              d->clippedVolumeActor(),
-                                              d->glyph(),
-                                              d->shepard(),
-                                              d->planes(),
-                                              d->scale(),
-                                              d->glyphActor()->GetMapper()};
-        for (vtkObject* object : held)
-            objects.emplace_back(object);
-        // The reader, at the head of the pipeline.
-        objects.emplace_back(d->glyph()->GetInputAlgorithm()->GetInputAlgorithm());
-        ASSERT_TRUE(objects.back()->IsA("vtkPolyDataReader"));
+        std::vector<vtkWeakPointer<vtkObject>> objects;
+        {
+            auto d = dataSet.lock();
+            const std::vector<vtkObject*> held = {d->glyphActor(),
+                                                  d->volumeActor(),
+                                                  d->clippedGlyphActor(),
+                                                  d->clippedVolumeActor(),
+                                                  d->glyph(),
+                                                  d->shepard(),
+                                                  d->planes(),
+                                                  d->scale(),
+                                                  d->glyphActor()->GetMapper()};
+            for (vtkObject* object : held)
+                objects.emplace_back(object);
+            // The reader, at the head of the pipeline.
+            objects.emplace_back(d->glyph()->GetInputAlgorithm()->GetInputAlgorithm());
+            ASSERT_TRUE(objects.back()->IsA("vtkPolyDataReader"));
+        }
+        QTest::mouseClick(ui->removeDataSetButton, Qt::LeftButton);
+        renderedImage(view);
+        EXPECT_TRUE(dataSet.expired());
+        for (const auto& object : objects)
+            EXPECT_EQ(object.GetPointer(), nullptr);
+        EXPECT_EQ(document->boxWidget()->GetEnabled(), boxPlaced ? 1 : 0);
     }
-    QTest::mouseClick(ui->removeDataSetButton, Qt::LeftButton);
-    renderedImage(view);
-    EXPECT_TRUE(dataSet.expired());
-    for (const auto& object : objects)
-        EXPECT_EQ(object.GetPointer(), nullptr);
 }
 
 TEST(DataSetList, AddingAndRemovingTheSameFile200TimesLeavesMemoryFlat) {
