@@ -250,10 +250,13 @@ void DataSet::setZScale(float zScale) {
     zScale_ = zScale;
     scale_->Identity();
     scale_->Scale(1.0, 1.0, static_cast<double>(zScale));
-    shepard_->Update();
-    // The grid follows the stretched points at its next update.
+    // The grid is fitted to the stretched points first and interpolated once, over its new
+    // bounds (interpolating before the fit gave a grid that the next draw threw away unseen).
+    if (vtkAlgorithm* stretch = shepard_->GetInputAlgorithm())
+        stretch->Update();
     if (vtkDataSet* points = vtkDataSet::SafeDownCast(shepard_->GetInput(0)))
         shepard_->SetModelBounds(points->GetBounds());
+    shepard_->Update();
     platform::requestRedisplay();
     emit zScaleChanged();
 }

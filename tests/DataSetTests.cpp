@@ -16,6 +16,7 @@
 #include <vtkClipVolume.h>
 #include <vtkCubeSource.h>
 #include <vtkFloatArray.h>
+#include <vtkImageData.h>
 #include <vtkLookupTable.h>
 #include <vtkMapper.h>
 #include <vtkMatrix4x4.h>
@@ -26,7 +27,10 @@
 #include <vtkPolyData.h>
 #include <vtkPolyDataReader.h>
 #include <vtkPolyDataWriter.h>
+#include <vtkShepardMethod.h>
 #include <vtkSphereSource.h>
+#include <vtkTransform.h>
+#include <vtkTransformFilter.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -214,6 +218,55 @@ TEST(DataSet, GlyphScaleAndZScaleActOnTheirStagesOnly) {
     }
     dataSet->setZScale(1.0f);
     EXPECT_TRUE(dataSet->scale()->GetMatrix()->IsIdentity());
+}
+
+// A z-scale change interpolates the grid once, over the stretched points, and the volume drawn
+// next shows that grid without interpolating again: the same values the toolkit's interpolation
+// gives over the stretched file.
+TEST(DataSet, ZScaleInterpolatesTheStretchedGridOnce) {
+    DocumentScene scene;
+    const QString path = dataPath("layers.vtk");
+    DataSet* dataSet = scene.add(path);
+    dataSet->setVisible(true);
+    dataSet->setVolumeVisible(true);
+    renderedImage(scene.view);
+    int runs = 0;
+    vtkNew<vtkCallbackCommand> countRun;
+    countRun->SetClientData(&runs);
+    countRun->SetCallback([](vtkObject*, unsigned long, void* count, void*) {
+        ++*static_cast<int*>(count);
+    });
+    dataSet->shepard()->AddObserver(vtkCommand::EndEvent, countRun);
+
+    for (float zScale : {2.0f, 0.5f}) {
+        SCOPED_TRACE(zScale);
+        runs = 0;
+        dataSet->setZScale(zScale);
+        EXPECT_EQ(runs, 1);
+        renderedImage(scene.view);
+        EXPECT_EQ(runs, 1);
+
+        vtkNew<vtkPolyDataReader> reader;
+        reader->SetFileName(path.toLocal8Bit().constData());
+        vtkNew<vtkTransform> stretch;
+        stretch->Scale(1, 1, zScale);
+        vtkNew<vtkTransformFilter> stretched;
+        stretched->SetInputConnection(reader->GetOutputPort());
+        stretched->SetTransform(stretch);
+        stretched->Update();
+        vtkNew<vtkShepardMethod> reference;
+        reference->SetInputConnection(stretched->GetOutputPort());
+        reference->SetSampleDimensions(30, 38, 6);
+        reference->SetModelBounds(stretched->GetOutput()->GetBounds());
+        reference->Update();
+        EXPECT_EQ(modelBounds(dataSet->shepard()), modelBounds(reference));
+        vtkDataArray* drawn = dataSet->shepard()->GetOutput()->GetPointData()->GetScalars();
+        vtkDataArray* expected = reference->GetOutput()->GetPointData()->GetScalars();
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_EQ(drawn->GetNumberOfTuples(), expected->GetNumberOfTuples());
+        for (vtkIdType i = 0; i < drawn->GetNumberOfTuples(); ++i)
+            ASSERT_FLOAT_EQ(drawn->GetTuple1(i), expected->GetTuple1(i)) << i;
+    }
 }
 
 TEST(DataSet, DescriptionGivesPathBoundsAndRangeAndLogsEveryRequest) {
