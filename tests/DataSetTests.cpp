@@ -233,9 +233,8 @@ TEST(DataSet, ZScaleInterpolatesTheStretchedGridOnce) {
     int runs = 0;
     vtkNew<vtkCallbackCommand> countRun;
     countRun->SetClientData(&runs);
-    countRun->SetCallback([](vtkObject*, unsigned long, void* count, void*) {
-        ++*static_cast<int*>(count);
-    });
+    countRun->SetCallback(
+        [](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); });
     dataSet->shepard()->AddObserver(vtkCommand::EndEvent, countRun);
 
     for (float zScale : {2.0f, 0.5f}) {
