@@ -243,6 +243,14 @@ QString writeGrid(const QTemporaryDir& dir, const QString& name, const std::arra
     return path;
 }
 
+void lookAt(DocumentScene& scene, const std::array<double, 3>& focus,
+            const std::array<double, 3>& eye, const std::array<double, 3>& up) {
+    vtkCamera* camera = scene.renderer->GetActiveCamera();
+    camera->SetFocalPoint(focus.data());
+    camera->SetPosition(eye.data());
+    camera->SetViewUp(up.data());
+}
+
 int drawnPixels(const QImage& image) {
     int drawn = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -326,10 +334,7 @@ TEST(GlyphDrawing, UnclippedGlyphsDrawTheFiltersPicture) {
         dataSet->setZScale(c.zScale);
         scene.document->setDepthCueing(c.fog);
         dataSet->glyphActor()->VisibilityOn();
-        vtkCamera* camera = scene.renderer->GetActiveCamera();
-        camera->SetFocalPoint(5, 2.5, 0);
-        camera->SetPosition(5, -20, 10);
-        camera->SetViewUp(0, 0, 1);
+        lookAt(scene, {5, 2.5, 0}, {5, -20, 10}, {0, 0, 1});
         scene.renderer->ResetCamera();
         const QImage program = renderedImage(scene.view);
 
@@ -356,10 +361,7 @@ TEST(GlyphDrawing, FogDarkensDistantInstancedGlyphs) {
     dataSet->setGlyphSource("Cube");
     dataSet->setGlyphScale(0.01f);
     // Looking down at the points from the side, so that they lie at many depths.
-    vtkCamera* camera = scene.renderer->GetActiveCamera();
-    camera->SetFocalPoint(5, 2.5, 0);
-    camera->SetPosition(5, -20, 10);
-    camera->SetViewUp(0, 0, 1);
+    lookAt(scene, {5, 2.5, 0}, {5, -20, 10}, {0, 0, 1});
     scene.renderer->ResetCamera();
     const QImage clear = renderedImage(scene.view);
     scene.document->setDepthCueing(true);
@@ -493,10 +495,7 @@ TEST(GlyphDrawing, ClippedGlyphsDrawTheClipFiltersPicture) {
                         cut[4] *= zScale;
                         cut[5] *= zScale;
                         clipTo(scene.document, cut);
-                        vtkCamera* camera = scene.renderer->GetActiveCamera();
-                        camera->SetFocalPoint(5, 2.5, 0);
-                        camera->SetPosition(-12, -18, 14);
-                        camera->SetViewUp(0, 0, 1);
+                        lookAt(scene, {5, 2.5, 0}, {-12, -18, 14}, {0, 0, 1});
                         scene.renderer->ResetCamera();
                         const QImage program = renderedImage(scene.view);
 
@@ -530,10 +529,7 @@ TEST(GlyphDrawing, ABoxThatCutsAGlyphShowsItsInside) {
     dataSet->setGlyphVisible(true);
     dataSet->setGlyphClip(true);
     dataSet->setGlyphScale(0.2f); // a sphere of radius 1 about the origin
-    vtkCamera* camera = scene.renderer->GetActiveCamera();
-    camera->SetFocalPoint(0, 0, 0);
-    camera->SetPosition(0.3, -0.4, 10);
-    camera->SetViewUp(0, 1, 0);
+    lookAt(scene, {0, 0, 0}, {0.3, -0.4, 10}, {0, 1, 0});
     scene.renderer->ResetCamera(-2, 2, -2, 2, -2, 2);
     clipTo(scene.document, {-5, 5, -5, 5, -5, 0}); // keeps the half away from the camera
     const QImage cut = renderedImage(scene.view);
@@ -564,10 +560,7 @@ TEST(GlyphDrawing, BoxesHoldingEveryGlyphOrNoneDrawAllOrNothing) {
     dataSet->setVisible(true);
     dataSet->setGlyphVisible(true);
     dataSet->setGlyphScale(0.02f);
-    vtkCamera* camera = scene.renderer->GetActiveCamera();
-    camera->SetFocalPoint(5, 2.5, 0);
-    camera->SetPosition(5, -20, 10);
-    camera->SetViewUp(0, 0, 1);
+    lookAt(scene, {5, 2.5, 0}, {5, -20, 10}, {0, 0, 1});
     scene.renderer->ResetCamera();
     const QImage unclipped = renderedImage(scene.view);
     const std::array<double, 6> glyphBounds = boundsOf(dataSet->glyphActor()->GetBounds());
@@ -613,14 +606,6 @@ std::vector<CubeGrid> addCubeGrids(const QTemporaryDir& dir, DocumentScene& scen
             << grid.path;
     }
     return grids;
-}
-
-void lookAt(DocumentScene& scene, const std::array<double, 3>& focus,
-            const std::array<double, 3>& eye, const std::array<double, 3>& up) {
-    vtkCamera* camera = scene.renderer->GetActiveCamera();
-    camera->SetFocalPoint(focus.data());
-    camera->SetPosition(eye.data());
-    camera->SetViewUp(up.data());
 }
 
 // The clipped and the unclipped picture of the shown glyphs, in that order.
