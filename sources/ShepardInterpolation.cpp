@@ -166,12 +166,13 @@ private:
         for (int k = lo[2]; k <= hi[2]; ++k) {
             const double z = grid_.origin[2] + grid_.spacing[2] * k;
             const double dz2 = (x[2] - z) * (x[2] - z);
-            const int firstRow = k * ny + lo[1];
-            const int skip = ((part_ - firstRow % parts_) + parts_) % parts_;
-            for (int j = lo[1] + skip; j <= hi[1]; j += parts_) {
+            // The first row of this share in reach, and where this share keeps it.
+            const int skip = ((part_ - (k * ny + lo[1]) % parts_) + parts_) % parts_;
+            const int j0 = lo[1] + skip;
+            vtkIdType local = static_cast<vtkIdType>((k * ny + j0 - part_) / parts_) * nx;
+            for (int j = j0; j <= hi[1]; j += parts_, local += nx) {
                 const double y = grid_.origin[1] + grid_.spacing[1] * j;
                 const double dy2 = (x[1] - y) * (x[1] - y);
-                const vtkIdType local = static_cast<vtkIdType>(k * ny + j) / parts_ * nx;
                 addToRow(x[0], dy2, dz2, s, lo[0], hi[0], values_.data() + local,
                          sums_.data() + local);
             }
@@ -238,7 +239,7 @@ private:
     }
 
     const Grid& grid_;
-    const vtkIdType part_;
+    const int part_;
     const int parts_;
     const vtkIdType size_;
     std::vector<float> values_;
