@@ -71,7 +71,14 @@ void useHugePages(char** argv) {
         (tunables.empty() ? std::string() : tunables + ":") + hugePagesTunable + "=1";
     setenv(restartVariable, before.c_str(), 1);
     setenv(tunablesVariable, with.c_str(), 1);
-    execv("/proc/self/exe", argv);
+    // Started from its own file, so that it keeps its name in the process list.
+    char file[4096];
+    const ssize_t length = readlink("/proc/self/exe", file, sizeof file - 1);
+    if (length > 0) {
+        file[length] = '\0';
+        execv(file, argv);
+    }
+    execv("/proc/self/exe", argv); // the file was moved or replaced since the program started
     // Not restarted: the program goes on with the pages it has.
     restoreTunables(before);
 #endif

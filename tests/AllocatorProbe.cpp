@@ -3,8 +3,8 @@
 // Sets the allocator up as the program does, then fills 64 MiB of the heap in blocks of 64 KiB
 // (the size the software rasteriser bins a frame into) and prints, a line each: the arguments it
 // runs with after its name, the C library's tunables in its environment ("-" when there are none),
-// whether the restart's own variable is left in its environment, and how many KiB of its heap lie
-// in huge pages.
+// whether the restart's own variable is left in its environment, how many KiB of its heap lie in
+// huge pages, and its name in the process list.
 #include "Allocator.h"
 
 #include <cstdio>
@@ -51,7 +51,10 @@ int main(int argc, char** argv) {
     for (char* block : blocks)
         std::free(block);
     const char* tunables = std::getenv("GLIBC_TUNABLES");
-    std::printf("%s\n%s\n%s\n%ld\n", arguments.c_str(), tunables ? tunables : "-",
-                std::getenv("SCATTERVIEW_TUNABLES_BEFORE_RESTART") ? "left" : "gone", huge);
+    std::string name;
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    std::printf("%s\n%s\n%s\n%ld\n%s\n", arguments.c_str(), tunables ? tunables : "-",
+                std::getenv("SCATTERVIEW_TUNABLES_BEFORE_RESTART") ? "left" : "gone", huge,
+                name.c_str());
     return 0;
 }

@@ -1,6 +1,7 @@
 // The allocator set-up: where the system gives huge pages on request, the heap lies in them, and
-// the restart that takes the setting is invisible: the program keeps its arguments, and what it
-// starts gets the environment it was started with. A setting the user gave is left alone.
+// the restart that takes the setting is invisible: the program keeps its arguments and its name in
+// the process list, and what it starts gets the environment it was started with. A setting the
+// user gave is left alone.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -54,10 +55,12 @@ TEST(Allocator, HeapInHugePagesWithArgumentsAndEnvironmentAsStarted) {
         ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit);
         ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
         const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n');
-        ASSERT_GE(lines.size(), 4);
+        ASSERT_GE(lines.size(), 5);
         EXPECT_EQ(lines[0].toStdString(), arguments.join(' ').toStdString());
         EXPECT_EQ(lines[1].toStdString(), c.tunables ? c.tunables : "-");
         EXPECT_EQ(lines[2].toStdString(), "gone");
+        // The kernel keeps the first 15 bytes of a process's name.
+        EXPECT_EQ(lines[4].toStdString(), std::string("scatterview-allocatorprobe").substr(0, 15));
         // Without the request only a system that gives huge pages always has any in the heap.
         const long hugeKiB = lines[3].toLong();
         const std::string mode = hugePagesMode();
