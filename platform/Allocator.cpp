@@ -2,11 +2,15 @@
 
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace platform {
@@ -31,6 +35,9 @@ const char* const hugePagesTunable = "glibc.malloc.hugetlb";
 // Set across the restart only: "-" when the program was started without tunables, else "+" and
 // the tunables it was started with.
 const char* const restartVariable = "SCATTERVIEW_TUNABLES_BEFORE_RESTART";
+
+// Whether this process runs with the allocator asking for huge pages (it was restarted for them).
+bool hugePagesAsked = false;
 
 // Whether the system gives huge pages to memory that asks for them.
 bool hugePagesOnRequest() {
@@ -59,6 +66,7 @@ void useHugePages(char** argv) {
     if (const char* before = std::getenv(restartVariable)) {
         // The processes this one starts get the environment the program was started with.
         restoreTunables(before);
+        hugePagesAsked = true;
         return;
     }
     const char* current = std::getenv(tunablesVariable);
@@ -84,6 +92,25 @@ void useHugePages(char** argv) {
 #endif
 }
 
+// Gives `advice` for the whole heap, where the allocator asked for huge pages.
+void adviseHeap(int advice) {
+    if (!hugePagesAsked)
+        return;
+    std::vector<std::pair<unsigned long, unsigned long>> heap;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    const std::string name = "[heap]";
+    while (std::getline(maps, line)) {
+        unsigned long start = 0, end = 0;
+        if (line.size() > name.size() &&
+            line.compare(line.size() - name.size(), name.size(), name) == 0 &&
+            std::sscanf(line.c_str(), "%lx-%lx", &start, &end) == 2)
+            heap.emplace_back(start, end);
+    }
+    for (const auto& [start, end] : heap)
+        madvise(reinterpret_cast<void*>(start), end - start, advice);
+}
+
 } // namespace
 
 void setUpAllocator(char** argv) {
@@ -95,6 +122,14 @@ void setUpAllocator(char** argv) {
 
 void returnFreedMemory() {
     malloc_trim(0);
+    // What stays of the heap is scattered blocks still in use: the system would gather each one's
+    // neighbourhood into a whole huge page again, in the background, and the memory handed back
+    // would creep back. The heap stays in small pages until new data comes.
+    adviseHeap(MADV_NOHUGEPAGE);
+}
+
+void prepareForNewData() {
+    adviseHeap(MADV_HUGEPAGE);
 }
 
 void returnFreedMemorySoon() {

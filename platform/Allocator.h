@@ -18,8 +18,14 @@ namespace platform {
 void setUpAllocator(char** argv);
 
 // Hands the memory that is free back to the system: what the kept blocks hold once the data that
-// used them is gone.
+// used them is gone. Where the allocator asks for huge pages, the heap that stays is kept in small
+// pages from then on, so that the system does not gather the scattered blocks still in use into
+// huge pages again and take back what was handed back.
 void returnFreedMemory();
+
+// New data is coming whose first frame fills the heap's free memory: the memory mapped afresh
+// comes in huge pages again, where the allocator asks for them.
+void prepareForNewData();
 
 // Hands the free memory back a moment from now, once the draw that follows a removal has let go
 // of what it drew.

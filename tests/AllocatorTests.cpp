@@ -1,7 +1,8 @@
 // The allocator set-up: where the system gives huge pages on request, the heap lies in them, and
 // the restart that takes the setting is invisible: the program keeps its arguments and its name in
 // the process list, and what it starts gets the environment it was started with. A setting the
-// user gave is left alone.
+// user gave is left alone. Once freed memory went back, the system cannot gather the heap into
+// huge pages again behind the program's back; new data gets huge pages again.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -34,7 +35,7 @@ struct Case {
     bool hugePages;       // whether its heap lies in huge pages where the system offers them
 };
 
-TEST(Allocator, HeapInHugePagesWithArgumentsAndEnvironmentAsStarted) {
+TEST(Allocator, HugePagesForNewDataNoneGatheredAfterAReturnProgramAsStarted) {
     const Case cases[] = {
         {nullptr, true},
         {"glibc.malloc.perturb=0", true},
@@ -55,20 +56,24 @@ TEST(Allocator, HeapInHugePagesWithArgumentsAndEnvironmentAsStarted) {
         ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit);
         ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
         const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n');
-        ASSERT_GE(lines.size(), 5);
+        ASSERT_GE(lines.size(), 7);
         EXPECT_EQ(lines[0].toStdString(), arguments.join(' ').toStdString());
         EXPECT_EQ(lines[1].toStdString(), c.tunables ? c.tunables : "-");
         EXPECT_EQ(lines[2].toStdString(), "gone");
         // The kernel keeps the first 15 bytes of a process's name.
-        EXPECT_EQ(lines[4].toStdString(), std::string("scatterview-allocatorprobe").substr(0, 15));
+        EXPECT_EQ(lines[3].toStdString(), std::string("scatterview-allocatorprobe").substr(0, 15));
         // Without the request only a system that gives huge pages always has any in the heap.
-        const long hugeKiB = lines[3].toLong();
+        const long filled = lines[4].toLong(), gatherable = lines[5].toLong(),
+                   refilled = lines[6].toLong();
         const std::string mode = hugePagesMode();
         if (c.hugePages && (mode == "always" || mode == "madvise")) {
-            EXPECT_GE(hugeKiB, 32 * 1024) << "of 64 MiB filled";
+            EXPECT_GE(filled, 48 * 1024) << "KiB of 64 MiB filled";
+            EXPECT_GE(refilled, 40 * 1024) << "KiB of 64 MiB filled again, after the return";
         } else if (mode != "always") {
-            EXPECT_EQ(hugeKiB, 0);
+            EXPECT_EQ(filled, 0);
+            EXPECT_EQ(refilled, 0);
         }
+        EXPECT_EQ(gatherable, 0) << "KiB of the heap left after the return";
     }
 }
 
