@@ -28,6 +28,12 @@ constexpr int keptTopBytes = 512 << 20;
 // How long after a request the free memory is handed back.
 constexpr int returnDelayMs = 1000;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool libraryAllocator = false; // the sanitizer's own allocator serves every block
+#else
+constexpr bool libraryAllocator = true;
+#endif
+
 // The C library reads its allocator's tunables from this variable once, when a program starts.
 const char* const tunablesVariable = "GLIBC_TUNABLES";
 // The tunable that has the allocator ask the system for huge pages wherever it maps memory.
@@ -59,10 +65,8 @@ void restoreTunables(const std::string& before) {
 // Restarts the program once with the huge-pages tunable added, unless it is set already (by the
 // user, or by the restart that started this process).
 void useHugePages(char** argv) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's own allocator serves every block.
-    static_cast<void>(argv);
-#else
+    if (!libraryAllocator)
+        return;
     if (const char* before = std::getenv(restartVariable)) {
         // The processes this one starts get the environment the program was started with.
         restoreTunables(before);
@@ -89,7 +93,6 @@ void useHugePages(char** argv) {
     execv("/proc/self/exe", argv); // the file was moved or replaced since the program started
     // Not restarted: the program goes on with the pages it has.
     restoreTunables(before);
-#endif
 }
 
 // Gives `advice` for the whole heap, where the allocator asked for huge pages.
