@@ -1,7 +1,8 @@
 // What a user waits for at every action on one data set, each until the frame that shows it is
 // drawn: adding it (its glyphs shown, as the Add button and the Visible and Glyphs switches
-// leave it), a redraw with nothing changed, a glyph-scale change, a z-scale change (with its
-// interpolation update), the cube shape and back to the sphere, depth cueing on, the volume on,
+// leave it; its first frame, from the end of the loading to the frame drawn, also on its own), a
+// redraw with nothing changed, a glyph-scale change, a z-scale change (with its interpolation
+// update), the cube shape and back to the sphere, depth cueing on, the volume on,
 // Clip volume on, Clip glyphs on, the clipping box on, one step of the box (its +x face moved into
 // the data, where a drag would leave it), hiding the data set and removing it; and the peak growth
 // of the resident set over those actions, and what is left of that growth once the data set is
@@ -64,9 +65,13 @@ const int viewWidth = 796;
 const int viewHeight = 654;
 
 // The actions of a round, in the order a round takes them.
-const char* const actions[] = {
-    "add",    "redraw",      "glyph scale", "z scale", "cube",     "sphere", "depth cueing",
-    "volume", "clip volume", "clip glyphs", "box on",  "box step", "hide",   "remove"};
+const char* const actions[] = {"add",      "first frame", "redraw",      "glyph scale",
+                               "z scale",  "cube",        "sphere",      "depth cueing",
+                               "volume",   "clip volume", "clip glyphs", "box on",
+                               "box step", "hide",        "remove"};
+
+// The part of "add" from the end of the loading until its frame is drawn.
+const char* const firstFrame = "first frame";
 
 benchsets::Subjects subjects;
 
@@ -89,14 +94,19 @@ public:
     Round(const Round&) = delete;
     Round& operator=(const Round&) = delete;
 
-    void operator()(const char* action, const std::function<void()>& change) {
+    // `frame`, when given, names the part from the change's end to the frame drawn, recorded too.
+    void operator()(const char* action, const std::function<void()>& change,
+                    const char* frame = nullptr) {
         const Stopwatch watch;
         const int before = renders;
         change();
+        const Stopwatch frameWatch;
         if (renders == before)
             draw();
         finish();
         total += benchmeasure::recordTimes(path, set + " " + action, points, watch);
+        if (frame)
+            benchmeasure::recordTimes(path, set + " " + frame, points, frameWatch);
     }
 
     // The peak growth now; then, once the events of the next 3 s have been processed, what is
@@ -174,7 +184,8 @@ void BM_Program(benchmark::State& state, const std::string& set) {
             benchmeasure::programPath, set, points, window.view->getVTKRenderWindow(),
             [&] { window.view->display(); }, [&] { window.finish(); });
         DataSet* dataSet = nullptr;
-        round("add", [&] { dataSet = window.add(subject.path); });
+        round(
+            "add", [&] { dataSet = window.add(subject.path); }, firstFrame);
         round("redraw", [] {});
         round("glyph scale", [&] { dataSet->setGlyphScale(0.3f); });
         round("z scale", [&] { dataSet->setZScale(4.0f); });
@@ -209,14 +220,17 @@ void BM_Bare(benchmark::State& state, const std::string& set) {
             shown->VisibilityOn();
             hidden->VisibilityOff();
         };
-        round("add", [&] {
-            scene = std::make_unique<BareScene>(subject.path);
-            scene->setPlanes(subject.loadPlanes);
-            for (vtkActor* actor : scene->actors())
-                bare.renderer->AddActor(actor);
-            scene->glyphActor->VisibilityOn();
-            bare.scene = scene.get();
-        });
+        round(
+            "add",
+            [&] {
+                scene = std::make_unique<BareScene>(subject.path);
+                scene->setPlanes(subject.loadPlanes);
+                for (vtkActor* actor : scene->actors())
+                    bare.renderer->AddActor(actor);
+                scene->glyphActor->VisibilityOn();
+                bare.scene = scene.get();
+            },
+            firstFrame);
         round("redraw", [] {});
         round("glyph scale", [&] { scene->setGlyphScale(0.3); });
         round("z scale", [&] { scene->setZScale(4); });

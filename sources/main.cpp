@@ -8,7 +8,7 @@
 #include <QVTKOpenGLNativeWidget.h>
 
 int main(int argc, char* argv[]) {
-    platform::setUpAllocator();
+    platform::setUpAllocator(argv);
     QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
     QApplication application(argc, argv);
     platform::ToolkitOutputWindow::install();
