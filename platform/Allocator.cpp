@@ -75,8 +75,11 @@ void useHugePages(char** argv) {
     }
     const char* current = std::getenv(tunablesVariable);
     const std::string tunables = current ? current : "";
+    // A tool that watches the program from inside it (a memory checker or profiler preloaded
+    // into it) would not follow a restart: the program then goes on as it was started.
+    const char* preloaded = std::getenv("LD_PRELOAD");
     if (!argv || !argv[0] || tunables.find(hugePagesTunable) != std::string::npos ||
-        !hugePagesOnRequest())
+        (preloaded && *preloaded) || !hugePagesOnRequest())
         return;
     const std::string before = current ? "+" + tunables : "-";
     const std::string with =

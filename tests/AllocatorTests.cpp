@@ -32,23 +32,29 @@ std::string hugePagesMode() {
 
 struct Case {
     const char* tunables; // in the environment the probe starts with; null: none
+    const char* preload;  // a library preloaded into it, as a memory checker is; null: none
     bool hugePages;       // whether its heap lies in huge pages where the system offers them
 };
 
 TEST(Allocator, HugePagesForNewDataNoneGatheredAfterAReturnProgramAsStarted) {
     const Case cases[] = {
-        {nullptr, true},
-        {"glibc.malloc.perturb=0", true},
-        {"glibc.malloc.hugetlb=0", false},
+        {nullptr, nullptr, true},
+        {"glibc.malloc.perturb=0", nullptr, true},
+        {"glibc.malloc.hugetlb=0", nullptr, false},
+        // A tool preloaded into the program would not follow a restart: there is none.
+        {nullptr, "libc.so.6", false},
     };
     const QStringList arguments{QStringLiteral("one"), QStringLiteral("two words"),
                                 QStringLiteral("--three=3")};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tunables ? c.tunables : "no tunables");
+        SCOPED_TRACE(c.tunables ? c.tunables : c.preload ? c.preload : "no tunables");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("GLIBC_TUNABLES"));
+        environment.remove(QStringLiteral("LD_PRELOAD"));
         if (c.tunables)
             environment.insert(QStringLiteral("GLIBC_TUNABLES"), QString::fromUtf8(c.tunables));
+        if (c.preload)
+            environment.insert(QStringLiteral("LD_PRELOAD"), QString::fromUtf8(c.preload));
         QProcess probe;
         probe.setProcessEnvironment(environment);
         probe.start(QStringLiteral(SCATTERVIEW_ALLOCATORPROBE_PATH), arguments);
