@@ -149,7 +149,7 @@ bool setUpAllocatorUnlessPlain(int argc, char** argv) {
     for (int k = 1; k < argc; ++k)
         if (std::strncmp(argv[k], plainOption.c_str(), plainOption.size()) == 0)
             return true;
-    platform::setUpAllocator(argv);
+    platform::setUpAllocator();
     return false;
 }
 

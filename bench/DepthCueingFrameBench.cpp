@@ -142,7 +142,7 @@ void registerBenchmarks() {
 
 int main(int argc, char** argv) {
     // The program as it ships: the allocator set up first, as its main does.
-    platform::setUpAllocator(argv);
+    platform::setUpAllocator();
     QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
     QApplication application(argc, argv);
     platform::ToolkitOutputWindow::install();

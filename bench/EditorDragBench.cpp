@@ -85,7 +85,7 @@ BENCHMARK(BM_DragStep)->Arg(6)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     // The program as it ships: the allocator set up first, as its main does.
-    platform::setUpAllocator(argv);
+    platform::setUpAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

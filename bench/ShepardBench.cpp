@@ -118,7 +118,7 @@ void printSummary(const std::vector<int>& counts) {
 } // namespace
 
 int main(int argc, char** argv) {
-    platform::setUpAllocator(argv);
+    platform::setUpAllocator();
     std::vector<int> counts{100000, 1000000};
     std::vector<char*> arguments;
     const char* const pointsOption = "--points=";

@@ -246,11 +246,8 @@ void MyDocument::observeValueForKeyPath(const QString& keyPath, QObject*, const 
                 boxWidget_->SetProp3D(nullptr);
         }
         // What the removed data sets held, and the draws' buffers kept for them, goes back to
-        // the system once the view has drawn without them; an added one's first frame maps its
-        // buffers afresh.
-        if (inserted)
-            platform::prepareForNewData();
-        else
+        // the system once the view has drawn without them.
+        if (!inserted)
             platform::returnFreedMemorySoon();
     }
     if (leftVTKView)

@@ -8,7 +8,7 @@
 #include <QVTKOpenGLNativeWidget.h>
 
 int main(int argc, char* argv[]) {
-    platform::setUpAllocator(argv);
+    platform::setUpAllocator();
     QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
     QApplication application(argc, argv);
     platform::ToolkitOutputWindow::install();

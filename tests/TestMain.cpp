@@ -159,7 +159,7 @@ int checkLeaks() {
 
 int main(int argc, char** argv) {
     // The allocator as the program sets it up.
-    platform::setUpAllocator(argv);
+    platform::setUpAllocator();
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no display.
     if (::testing::GTEST_FLAG(list_tests))
