@@ -35,27 +35,6 @@ namespace {
 // The option that names the process running the bare baseline alone, and its figures' file.
 const std::string plainOption = "--bare-as-the-c-library-comes";
 
-// Takes the option `--name=a,b,...` out of the arguments: its values, or none; the option as
-// given is added to `given`.
-std::vector<QString> takeOption(std::vector<char*>& arguments, const std::string& name,
-                                std::vector<std::string>* given) {
-    const std::string prefix = "--" + name + "=";
-    std::vector<QString> values;
-    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
-        const std::string argument = *it;
-        if (argument.rfind(prefix, 0) != 0)
-            continue;
-        for (const QString& value :
-             QString::fromStdString(argument.substr(prefix.size())).split(','))
-            values.push_back(value);
-        if (given)
-            given->push_back(argument);
-        arguments.erase(it);
-        break;
-    }
-    return values;
-}
-
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -144,6 +123,25 @@ bool finishRuns(const Options& options) {
 }
 
 } // namespace
+
+std::vector<QString> takeOption(std::vector<char*>& arguments, const std::string& name,
+                                std::vector<std::string>* given) {
+    const std::string prefix = "--" + name + "=";
+    std::vector<QString> values;
+    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+        const std::string argument = *it;
+        if (argument.rfind(prefix, 0) != 0)
+            continue;
+        for (const QString& value :
+             QString::fromStdString(argument.substr(prefix.size())).split(','))
+            values.push_back(value);
+        if (given)
+            given->push_back(argument);
+        arguments.erase(it);
+        break;
+    }
+    return values;
+}
 
 bool setUpAllocatorUnlessPlain(int argc, char** argv) {
     for (int k = 1; k < argc; ++k)

@@ -62,6 +62,11 @@ struct Options {
     int roundsAt(int points, int small, int medium, int large) const;
 };
 
+// Takes the option `--name=a,b,...` out of the arguments: its values, or none; the option as
+// given is added to `given` when one is given.
+std::vector<QString> takeOption(std::vector<char*>& arguments, const std::string& name,
+                                std::vector<std::string>* given = nullptr);
+
 // A benchmark program once the allocator is set up: the application made as the program makes
 // it, the toolkit's messages shown as the program shows them, and the options read (`counts` and
 // `sets` are the defaults), Google Benchmark initialised with the arguments that are left.

@@ -7,6 +7,7 @@
 //
 // Pass --points=100000 to leave out the million (any list of counts, comma-separated).
 #include "Allocator.h"
+#include "BenchMeasure.h"
 #include "ScatterFile.h"
 #include "ShepardInterpolation.h"
 
@@ -18,14 +19,12 @@
 #include <vtkTransform.h>
 #include <vtkTransformFilter.h>
 
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -119,17 +118,12 @@ void printSummary(const std::vector<int>& counts) {
 
 int main(int argc, char** argv) {
     platform::setUpAllocator();
-    std::vector<int> counts{100000, 1000000};
-    std::vector<char*> arguments;
-    const char* const pointsOption = "--points=";
-    for (int k = 0; k < argc; ++k)
-        if (std::strncmp(argv[k], pointsOption, std::strlen(pointsOption)) == 0) {
-            counts.clear();
-            for (const QString& n : QString(argv[k] + std::strlen(pointsOption)).split(','))
-                counts.push_back(n.toInt());
-        } else {
-            arguments.push_back(argv[k]);
-        }
+    std::vector<char*> arguments(argv, argv + argc);
+    std::vector<int> counts;
+    for (const QString& value : benchmeasure::takeOption(arguments, "points"))
+        counts.push_back(value.toInt());
+    if (counts.empty())
+        counts = {100000, 1000000};
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
 
