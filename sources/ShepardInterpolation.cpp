@@ -113,9 +113,8 @@ int gridIndex(double steps) {
 class RowShare {
 public:
     RowShare(const Grid& grid, int part, int parts)
-        : grid_(grid), part_(part), parts_(parts),
-          size_((grid.rows() - part + parts - 1) / parts * grid.dims[0]), values_(size_, 0.0f),
-          sums_(size_, 0.0) {}
+        : grid_(grid), part_(part), parts_(parts), values_(nodes(grid, part, parts), 0.0f),
+          sums_(nodes(grid, part, parts), 0.0) {}
 
     // Every point, in order, added into the nodes of this share it reaches: each node's weight
     // (inverse squared distance) and weighted value summed as the toolkit sums them, a node that a
@@ -149,6 +148,11 @@ public:
     }
 
 private:
+    // How many nodes the share `part` of `parts` holds.
+    static vtkIdType nodes(const Grid& grid, int part, int parts) {
+        return (grid.rows() - part + parts - 1) / parts * grid.dims[0];
+    }
+
     void addPoint(const double x[3], double s) {
         int lo[3];
         int hi[3];
@@ -241,7 +245,6 @@ private:
     const Grid& grid_;
     const int part_;
     const int parts_;
-    const vtkIdType size_;
     std::vector<float> values_;
     std::vector<double> sums_;
 };

@@ -20,7 +20,6 @@ public:
     // How many threads share the grid; 0, the default, means one per core. Not a parameter of
     // the result, which is the same for any count.
     void setThreads(int threads) { threads_ = threads; }
-    int threads() const { return threads_; }
 
 protected:
     ShepardInterpolation() = default;
