@@ -108,9 +108,16 @@ void printSummary(const std::vector<int>& counts) {
     std::printf("%-22s %9s %10s %9s\n", "run", "points", "ms", "speed-up");
     for (int points : counts)
         for (const char* name : {toolkit, program, programOneThread}) {
+            // A run left out by --benchmark_filter has no time, and is not printed.
             const double seconds = fastest[name][points];
-            std::printf("%-22s %9d %10.1f %9.2f\n", name, points, seconds * 1000,
-                        fastest[toolkit][points] / seconds);
+            const double baseline = fastest[toolkit][points];
+            if (seconds <= 0)
+                continue;
+            std::printf("%-22s %9d %10.1f ", name, points, seconds * 1000);
+            if (baseline > 0)
+                std::printf("%9.2f\n", baseline / seconds);
+            else
+                std::printf("%9s\n", "-");
         }
 }
 
