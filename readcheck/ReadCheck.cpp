@@ -1,5 +1,6 @@
 #include "ReadCheck.h"
 
+#include "CellCheckingReader.h"
 #include "ReadCheckReport.h"
 
 #include <vtkCellArray.h>
@@ -14,7 +15,6 @@
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
-#include <vtkPolyDataReader.h>
 #include <vtkSmartPointer.h>
 
 #include <cmath>
@@ -176,9 +176,11 @@ bool check(const std::string& source, const std::string& path, std::FILE* out) {
     vtkOutputWindow::SetInstance(window);
 
     try {
-        vtkNew<vtkPolyDataReader> reader;
+        vtkNew<CellCheckingReader> reader;
         reader->SetFileName(source.c_str());
         reader->Update();
+        if (!reader->cellFault().empty())
+            report.write(Kind::Error, path + ": " + reader->cellFault());
         if (!report.problems) {
             if (vtkPolyData* data = reader->GetOutput())
                 checkData(data, path, report);

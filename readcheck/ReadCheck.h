@@ -6,7 +6,8 @@
 // Reads one legacy .vtk polygonal data file the way the program does and tells, in a report
 // (ReadCheckReport), whether it read completely and cleanly: the reader reported no error or
 // warning, the file holds points, every coordinate and every value is a finite number, every
-// array has a value for each point or cell, and every cell names points that exist. Meant to run
+// array has a value for each point or cell, every cell list holds together (CellCheckingReader)
+// and every cell names points that exist. Meant to run
 // in a process of its own, where a reader that crashes or runs away harms nothing else.
 namespace ReadCheck {
 

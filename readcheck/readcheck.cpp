@@ -12,6 +12,8 @@
 #include "ReadCheck.h"
 #include "ReadCheckReport.h"
 
+#include <vtkSMPTools.h>
+
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -66,6 +68,10 @@ int main(int argc, char** argv) {
     }
     if (argc >= 4)
         limit(RLIMIT_CPU, std::strtoull(argv[3], nullptr, 10));
+    // The toolkit's loops run on this thread alone: worker threads would each take a stack out
+    // of the memory bound, as many as the machine has cores, so that the bound would mean less
+    // the larger the machine, and none at all where their stacks alone reach it.
+    vtkSMPTools::SetBackend("Sequential");
     // Starting a process can take long on a busy machine; the time limit counts from here.
     const std::string ready = ReadCheckReport::line(ReadCheckReport::Kind::Ready, "");
     std::fwrite(ready.data(), 1, ready.size(), stdout);

@@ -1,7 +1,8 @@
 #include "FileSnapshot.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "SourceFile.h"
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -17,42 +18,61 @@ QString systemError(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-QString notRegular(const QString& path) {
-    return QStringLiteral("%1: not a regular file; it is not read").arg(path);
-}
+enum class Copied { All, Failed, PastLimit };
 
-// Copies everything `from` holds to `to`, in the kernel where it can.
-bool copyAll(int from, int to) {
+// Copies what `from` holds from its start to `to`, in the kernel where it can, up to one byte
+// past `limit`, which tells a file that holds more.
+Copied copyAll(int from, int to, qint64 limit) {
+    off_t at = 0;
+    auto left = [&] { return static_cast<size_t>(std::min<qint64>(limit + 1 - at, 1 << 30)); };
     for (;;) {
-        const ssize_t sent = sendfile(to, from, nullptr, 1 << 30);
+        if (at > limit)
+            return Copied::PastLimit;
+        const ssize_t sent = sendfile(to, from, &at, left());
         if (sent > 0)
             continue;
         if (sent == 0)
-            return true;
+            return Copied::All;
         if (errno == EINTR)
             continue;
         if (errno != EINVAL && errno != ENOSYS)
-            return false;
+            return Copied::Failed;
         break;
     }
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (at > limit)
+            return Copied::PastLimit;
+        const ssize_t got = pread(from, buffer, std::min(sizeof buffer, left()), at);
         if (got == 0)
-            return true;
+            return Copied::All;
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return Copied::Failed;
         }
         for (ssize_t done = 0; done < got;) {
             const ssize_t put = write(to, buffer + done, static_cast<size_t>(got - done));
             if (put < 0 && errno != EINTR)
-                return false;
+                return Copied::Failed;
             if (put > 0)
                 done += put;
         }
+        at += got;
     }
+}
+
+// Copies all of `bytes` to `to`.
+bool writeAll(int to, const QByteArray& bytes) {
+    for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t put =
+            write(to, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (put < 0 && errno != EINTR)
+            return false;
+        if (put > 0)
+            done += put;
+    }
+    return true;
 }
 
 } // namespace
@@ -89,47 +109,51 @@ QByteArray FileSnapshot::name() const {
     return isTaken() ? "/proc/self/fd/" + QByteArray::number(descriptor) : QByteArray();
 }
 
-bool FileSnapshot::take(const QString& path, QString* error) {
+template <class Fill> bool FileSnapshot::make(Fill fill, int* error) {
     close();
-    // A FIFO would hold the window until something wrote to it, a device may never end.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        *error = notRegular(path);
-        return false;
-    }
-    // Without blocking, should the name have become a FIFO since.
-    const int file =
-        open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file < 0) {
-        *error = QStringLiteral("Unable to open file: %1").arg(path);
-        return false;
-    }
-    struct stat opened {};
-    if (fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(file);
-        *error = notRegular(path);
-        return false;
-    }
     const int copy = memfd_create("scatterview-snapshot", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (copy < 0) {
-        const int code = errno;
-        ::close(file);
-        *error = QStringLiteral("%1: no memory for a copy of the file (%2); it is not read")
-                     .arg(path, systemError(code));
+        *error = errno;
         return false;
     }
-    const bool copied = copyAll(file, copy);
-    const int copyError = errno;
-    ::close(file);
     struct stat held {};
-    if (!copied || fstat(copy, &held) != 0 ||
+    if (!fill(copy) || fstat(copy, &held) != 0 ||
         fcntl(copy, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+        *error = errno;
         ::close(copy);
-        *error = QStringLiteral("Unable to read file: %1 (%2)")
-                     .arg(path, systemError(copied ? errno : copyError));
         return false;
     }
     descriptor = copy;
     bytes = held.st_size;
     return true;
+}
+
+FileSnapshot::Outcome FileSnapshot::take(const SourceFile& file, const QString& path, qint64 limit,
+                                         QString* error) {
+    bool copying = false;
+    Copied copied = Copied::Failed;
+    int code = 0;
+    const bool made = make(
+        [&](int copy) {
+            copying = true;
+            copied = copyAll(file.fileDescriptor(), copy, limit);
+            return copied == Copied::All;
+        },
+        &code);
+    if (made)
+        return Outcome::Taken;
+    if (copied == Copied::PastLimit)
+        return Outcome::PastLimit;
+    *error = !copying ? QStringLiteral("%1: no memory for a copy of the file (%2); it is not read")
+                            .arg(path, systemError(code))
+                      : QStringLiteral("Unable to read file: %1 (%2)").arg(path, systemError(code));
+    return Outcome::Failed;
+}
+
+bool FileSnapshot::take(const QByteArray& held, QString* error) {
+    int code = 0;
+    if (make([&held](int copy) { return writeAll(copy, held); }, &code))
+        return true;
+    *error = systemError(code);
+    return false;
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class SourceFile;
+
 // One copy of a file's bytes, taken in one pass over the file and then sealed: from then on
 // nothing, this process included, can change, grow or shrink it, whatever happens to the file.
 // It lives in memory, not on disk, and readers open it by `name()` as they would a file; it is
@@ -17,10 +19,14 @@ public:
     FileSnapshot(const FileSnapshot&) = delete;
     FileSnapshot& operator=(const FileSnapshot&) = delete;
 
-    // Copies the file at `path`. What is not a regular file (a directory, a FIFO, a device) is
-    // refused before it is opened, and again if the name turns out to open something else.
-    // Returns false, with the reason in `error`, when no snapshot was taken.
-    bool take(const QString& path, QString* error);
+    enum class Outcome { Taken, Failed, PastLimit };
+
+    // Copies everything `file` holds, from its start to its end, when that is at most `limit`
+    // bytes: a file that grows past it while it is copied gives PastLimit, and no snapshot.
+    // Failed, with the reason in `error` naming the file `path`, when no copy could be made.
+    Outcome take(const SourceFile& file, const QString& path, qint64 limit, QString* error);
+    // Holds `bytes`; false, with the system's reason in `error`, when no copy could be made.
+    bool take(const QByteArray& bytes, QString* error);
 
     bool isTaken() const { return descriptor >= 0; }
     // Its size in bytes.
@@ -32,6 +38,9 @@ public:
 
 private:
     void close();
+    // A sealed copy of what `fill` writes into a new one; false, with the system's reason in
+    // `error`, when none was made or `fill` failed.
+    template <class Fill> bool make(Fill fill, int* error);
 
     int descriptor = -1;
     qint64 bytes = 0;

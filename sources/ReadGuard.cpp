@@ -1,6 +1,7 @@
 #include "ReadGuard.h"
 
 #include "ReadCheckReport.h"
+#include "SourceFile.h"
 
 #include <vtkOutputWindow.h>
 
@@ -8,6 +9,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
 
 #include <cerrno>
 #include <csignal>
@@ -16,6 +22,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -34,7 +41,16 @@ QString& checkProgramOverride() {
 
 // How long the check may take to start, until it says it is ready to read. Loading its
 // libraries is slow on a busy machine and says nothing about the file.
-constexpr int startupLimitMs = 30000;
+int& startupLimitMs() {
+    static int limit = 30000;
+    return limit;
+}
+
+// What the reader's first line must begin with; the reader refuses any other file on it.
+constexpr char legacyHeader[] = "# vtk DataFile Version";
+// The bytes the reader reads for the first line at most, and one more: enough for the reader's
+// own word on a first line that is not the header.
+constexpr qint64 firstLineBytes = 256;
 
 void reportError(const QString& text) {
     vtkOutputWindow::GetInstance()->DisplayErrorText(text.toLocal8Bit().constData());
@@ -85,6 +101,7 @@ Verdict relayReport(const QByteArray& output) {
 // How one run of the check ended.
 struct Run {
     bool started = false;
+    bool ready = false; // it said it had started
     bool timedOut = false;
     int status = 0; // as waitpid gives it
     QByteArray output;
@@ -125,11 +142,10 @@ Run runCheck(const std::vector<std::string>& arguments, const std::vector<std::s
     run.started = true;
 
     // The time limit counts from the check's first line, which it writes once it has started.
-    bool ready = false;
     QElapsedTimer clock;
     clock.start();
     auto remaining = [&] {
-        return (ready ? timeLimitMs : startupLimitMs) - static_cast<int>(clock.elapsed());
+        return (run.ready ? timeLimitMs : startupLimitMs()) - static_cast<int>(clock.elapsed());
     };
     // The output until the check closes it by ending.
     bool open = true;
@@ -146,8 +162,8 @@ Run runCheck(const std::vector<std::string>& arguments, const std::vector<std::s
         const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
         if (n > 0) {
             run.output.append(buffer, static_cast<int>(n));
-            if (!ready && run.output.contains('\n')) {
-                ready = true;
+            if (!run.ready && run.output.contains('\n')) {
+                run.ready = true;
                 clock.restart();
             }
         } else if (n == 0 || errno != EINTR)
@@ -208,7 +224,7 @@ bool checkedCleanly(const QString& path, const FileSnapshot& snapshot) {
     const std::vector<std::string> arguments = {
         QFile::encodeName(program).toStdString(), QFile::encodeName(path).toStdString(),
         std::to_string(ReadGuard::memoryBudget(bytes)),
-        std::to_string((startupLimitMs + timeLimit) / 1000 + 1)};
+        std::to_string((startupLimitMs() + timeLimit) / 1000 + 1)};
     const Run run = runCheck(arguments, checkEnvironment(bytes), snapshot, timeLimit);
     if (!run.started) {
         reportError(QStringLiteral("%1: the file check %2 could not be started (%3); the file is "
@@ -217,6 +233,13 @@ bool checkedCleanly(const QString& path, const FileSnapshot& snapshot) {
         return false;
     }
     const Verdict verdict = relayReport(run.output);
+    if (run.timedOut && !run.ready) {
+        reportError(QStringLiteral("%1: the file check did not start within %2 s; the file is "
+                                   "not read")
+                        .arg(path)
+                        .arg(startupLimitMs() / 1000.0));
+        return false;
+    }
     if (run.timedOut) {
         reportError(QStringLiteral("%1: reading took longer than %2 s; the file is not read")
                         .arg(path)
@@ -239,6 +262,67 @@ bool checkedCleanly(const QString& path, const FileSnapshot& snapshot) {
                         .arg(path)
                         .arg(exitCode));
     return false;
+}
+
+// The memory this process can take now for a copy of a file and its reading: what the system
+// reports available, or less where the process's own limits leave less (its address space, its
+// control group).
+qint64 spareMemory() {
+    qint64 spare = std::numeric_limits<qint64>::max();
+    auto lower = [&spare](qint64 bytes) { spare = std::min(spare, std::max<qint64>(bytes, 0)); };
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    qint64 kilobytes = 0;
+    while (meminfo >> key >> kilobytes) {
+        if (key == "MemAvailable:")
+            lower(kilobytes * 1024);
+        meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    struct rlimit addressSpace {};
+    if (getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY) {
+        std::ifstream statm("/proc/self/statm");
+        qint64 pages = 0;
+        statm >> pages;
+        lower(static_cast<qint64>(addressSpace.rlim_cur) - pages * sysconf(_SC_PAGESIZE));
+    }
+    // The control group's own limit, where it has one: "0::/its/path" names it.
+    std::ifstream group("/proc/self/cgroup");
+    for (std::string line; std::getline(group, line);) {
+        if (line.rfind("0::", 0) != 0)
+            continue;
+        const std::string folder = "/sys/fs/cgroup" + line.substr(3);
+        std::ifstream maximum(folder + "/memory.max");
+        std::ifstream current(folder + "/memory.current");
+        qint64 most = 0;
+        qint64 used = 0;
+        if (maximum >> most && current >> used)
+            lower(most - used);
+    }
+    return spare;
+}
+
+QString tooLarge(const QString& path, qint64 bytes, qint64 spare) {
+    return QStringLiteral("%1: the file is %2 (%3 bytes), more than the %4 of memory available "
+                          "to copy and read it; it is not read")
+        .arg(path, QLocale().formattedDataSize(bytes))
+        .arg(bytes)
+        .arg(QLocale().formattedDataSize(spare));
+}
+
+// A file whose first line is not the legacy header is not a legacy file, whatever follows: the
+// check reads that line alone, for the reader's own word on it, and the rest is never copied.
+void refuseFirstLine(const QString& path, const QByteArray& head) {
+    FileSnapshot firstLine;
+    QString error;
+    if (!firstLine.take(head, &error)) {
+        reportError(QStringLiteral("%1: no memory for a copy of its first line (%2); it is not "
+                                   "read")
+                        .arg(path, error));
+        return;
+    }
+    // The reader refuses such a line; should the check not have said so, this does.
+    if (checkedCleanly(path, firstLine))
+        reportError(QStringLiteral("Unrecognized file type for file: %1").arg(path));
 }
 
 } // namespace
@@ -266,15 +350,46 @@ QString setCheckProgram(const QString& program) {
     return previous;
 }
 
+int setStartupLimitMs(int ms) {
+    const int previous = startupLimitMs();
+    startupLimitMs() = ms;
+    return previous;
+}
+
 FileSnapshot checkedSnapshot(const QString& path) {
-    FileSnapshot snapshot;
+    SourceFile file;
     QString error;
-    if (!snapshot.take(path, &error)) {
+    if (!file.open(path, &error)) {
         reportError(error);
-        return snapshot;
+        return {};
+    }
+    // Judged before anything is copied, whatever the file's size: what is not a legacy file, and
+    // what is larger than the memory there is for its copy and its reading.
+    const QByteArray head = file.head(firstLineBytes);
+    if (!head.startsWith(legacyHeader)) {
+        refuseFirstLine(path, head);
+        return {};
+    }
+    const qint64 spare = spareMemory();
+    if (file.size() > spare) {
+        reportError(tooLarge(path, file.size(), spare));
+        return {};
+    }
+    FileSnapshot snapshot;
+    switch (snapshot.take(file, path, spare, &error)) {
+    case FileSnapshot::Outcome::Taken:
+        break;
+    case FileSnapshot::Outcome::PastLimit:
+        reportError(QStringLiteral("%1: the file grew past the %2 of memory available to copy "
+                                   "and read it while it was copied; it is not read")
+                        .arg(path, QLocale().formattedDataSize(spare)));
+        return {};
+    case FileSnapshot::Outcome::Failed:
+        reportError(error);
+        return {};
     }
     if (!checkedCleanly(path, snapshot))
-        return FileSnapshot();
+        return {};
     return snapshot;
 }
 

@@ -5,7 +5,9 @@
 #include <QString>
 
 // Decides, before a file enters the program, whether the legacy reader reads it completely and
-// cleanly. The file's bytes are copied once into a snapshot, and the snapshot is read first by a
+// cleanly. A file whose first line is not the legacy header, or that is larger than the memory
+// there is to copy and read it, is refused before anything of it is copied. Otherwise the file's
+// bytes are copied once into a snapshot, and the snapshot is read first by a
 // small program of its own (scatterview-readcheck), under a time limit and a memory limit that
 // grow with its size, so that bytes that crash the reader, hang it or make it claim all memory
 // harm only that process. The program then reads that same snapshot, never the file again: what
@@ -22,6 +24,10 @@ FileSnapshot checkedSnapshot(const QString& path);
 // Runs `program` as the check from now on and returns the one that ran before; an empty name
 // brings back scatterview-readcheck. For tests, which put stand-ins in its place.
 QString setCheckProgram(const QString& program);
+
+// Gives the check `ms` milliseconds from now on to start, until it says it reads, and returns the
+// limit before. For tests, which put stand-ins that never start in its place.
+int setStartupLimitMs(int ms);
 
 // The bounds the check runs under for a file of `bytes` bytes.
 qint64 memoryBudget(qint64 bytes);

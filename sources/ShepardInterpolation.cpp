@@ -258,7 +258,10 @@ void interpolate(const Grid& grid, const PointValues& points, int threads, float
     shares.reserve(static_cast<size_t>(parts));
     for (int part = 0; part < parts; ++part)
         shares.emplace_back(grid, part, parts);
+    // Room for every worker before the first starts: a list that had to grow, and failed to,
+    // would leave the threads already started unjoined.
     std::vector<std::thread> workers;
+    workers.reserve(static_cast<size_t>(parts - 1));
     for (int part = 1; part < parts; ++part) {
         RowShare& share = shares[static_cast<size_t>(part)];
         try {
