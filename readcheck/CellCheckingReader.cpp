@@ -45,8 +45,8 @@ std::string legacyFault(const std::vector<int>& numbers, vtkIdType declared) {
         at += 1 + count;
     }
     if (cells != declared)
-        return "list holds " + std::to_string(cells) + " cells, not the " +
-               std::to_string(declared) + " it declares";
+        return "list declares " + std::to_string(declared) + " cells but holds " +
+               std::to_string(cells);
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include "DocumentController.h"
 #include "MyDocument.h"
 #include "ReadGuard.h"
+#include "SourceFile.h"
 #include "TestSupport.h"
 #include "ToolkitOutputWindow.h"
 #include "ui_MyDocument.h"
@@ -33,9 +34,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -312,6 +316,293 @@ TEST(BadFiles, ValidFilesAreReadByTheReaderAsBefore) {
         }
         EXPECT_GT(glyphPoints(*loaded.dataSet), 0);
     }
+}
+
+// Cell lists, judged from their own numbers: each cell a count and that many ids in the legacy
+// layout (version 3.0), offsets into the ids in the newer one (version 5.1). Walking a list whose
+// counts run past its end reads past it, so such a list never reaches the program; the file is
+// refused with what is wrong with which list. Lists that hold together read as before.
+namespace {
+
+enum class Encoding { Ascii, Binary };
+
+// The numbers one after another: as text on a line, or big-endian binary and a line break.
+template <class T> QByteArray numbers(Encoding encoding, const std::vector<T>& values) {
+    QByteArray bytes;
+    for (const T value : values) {
+        if (encoding == Encoding::Ascii) {
+            bytes += QByteArray::number(value) + ' ';
+            continue;
+        }
+        char raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        std::reverse(raw, raw + sizeof(T));
+        bytes += QByteArray(raw, sizeof(T));
+    }
+    return bytes + '\n';
+}
+
+struct CellList {
+    const char* name;
+    int version; // 3: counts and ids, 5: offsets and connectivity
+    const char* keyword;
+    qint64 declared[2];        // cells and size (3); offsets and ids (5)
+    std::vector<qint64> first; // the counts and ids (3); the offsets (5)
+    std::vector<qint64> ids;   // the ids (5)
+    const char* message;       // what the message window shows, or null for a list that holds
+};
+
+// The three points and values of the valid file around one cell list.
+QByteArray cellFile(const CellList& list, Encoding encoding) {
+    const bool ascii = encoding == Encoding::Ascii;
+    QByteArray bytes = QByteArray("# vtk DataFile Version ") + (list.version == 3 ? "3.0" : "5.1") +
+                       "\ncells\n" + (ascii ? "ASCII" : "BINARY") +
+                       "\nDATASET POLYDATA\nPOINTS 3 float\n" +
+                       numbers<float>(encoding, {0, 0, 0, 1, 2, 3, 4, 5, 6});
+    bytes += QByteArray(list.keyword) + ' ' + QByteArray::number(list.declared[0]) + ' ' +
+             QByteArray::number(list.declared[1]) + '\n';
+    if (list.version == 3) {
+        bytes += numbers(encoding, std::vector<qint32>(list.first.begin(), list.first.end()));
+    } else {
+        bytes += "OFFSETS vtktypeint64\n" + numbers(encoding, list.first);
+        bytes += "CONNECTIVITY vtktypeint64\n" + numbers(encoding, list.ids);
+    }
+    return bytes + "POINT_DATA 3\nSCALARS value float 1\nLOOKUP_TABLE default\n" +
+           numbers<float>(encoding, {1, 2, 4});
+}
+
+} // namespace
+
+TEST(BadFiles, CellListsThatDoNotHoldTogetherAreRefusedWithWhatIsWrong) {
+    const CellList lists[] = {
+        {"vertices", 3, "VERTICES", {3, 6}, {1, 0, 1, 1, 1, 2}, {}, nullptr},
+        {"a triangle", 3, "POLYGONS", {1, 4}, {3, 0, 1, 2}, {}, nullptr},
+        {"a count past the size",
+         3,
+         "VERTICES",
+         {1, 2},
+         {2, 0},
+         {},
+         "the vertex cells do not add up to the size the list declares"},
+        {"a strip past the size",
+         3,
+         "TRIANGLE_STRIPS",
+         {1, 3},
+         {3, 0, 1},
+         {},
+         "the strip cells do not add up to the size the list declares"},
+        {"a negative count",
+         3,
+         "LINES",
+         {1, 3},
+         {-1, 0, 1},
+         {},
+         "the line cells hold a negative count"},
+        {"fewer cells than declared",
+         3,
+         "POLYGONS",
+         {2, 4},
+         {3, 0, 1, 2},
+         {},
+         "the polygon list declares 2 cells but holds 1"},
+        {"a negative size",
+         3,
+         "VERTICES",
+         {1, -2},
+         {},
+         {},
+         "the vertex list declares a negative size"},
+        {"offsets of a triangle", 5, "POLYGONS", {2, 3}, {0, 3}, {0, 1, 2}, nullptr},
+        {"offsets of vertices", 5, "VERTICES", {4, 3}, {0, 1, 2, 3}, {0, 1, 2}, nullptr},
+        {"offsets past the ids",
+         5,
+         "LINES",
+         {2, 2},
+         {0, 5},
+         {0, 1},
+         "the line offsets do not end at the size of the connectivity"},
+        {"offsets short of the ids",
+         5,
+         "TRIANGLE_STRIPS",
+         {2, 4},
+         {0, 3},
+         {0, 1, 2, 0},
+         "the strip offsets do not end at the size of the connectivity"},
+        {"offsets that go back",
+         5,
+         "POLYGONS",
+         {4, 3},
+         {0, 2, 1, 3},
+         {0, 1, 2},
+         "the polygon offsets go back"},
+        {"offsets that do not start at 0",
+         5,
+         "VERTICES",
+         {3, 2},
+         {1, 1, 2},
+         {0, 1},
+         "the vertex offsets do not start at 0"},
+    };
+    QTemporaryDir dir;
+    for (const CellList& list : lists) {
+        for (const Encoding encoding : {Encoding::Ascii, Encoding::Binary}) {
+            const QString name = QString::fromLatin1(list.name).replace(' ', '-') +
+                                 (encoding == Encoding::Ascii ? "-ascii.vtk" : "-binary.vtk");
+            SCOPED_TRACE(name.toStdString());
+            const QString path = write(dir, name, cellFile(list, encoding));
+            const Load loaded = load(path);
+            if (list.message) {
+                expectFailedRead(loaded, path);
+                EXPECT_TRUE(loaded.messages.contains(path + ": " + list.message))
+                    << loaded.messages.toStdString();
+                continue;
+            }
+            ASSERT_NE(loaded.dataSet, nullptr);
+            EXPECT_EQ(loaded.dataSet->description(),
+                      path + " [0.000000...4.000000, 0.000000...5.000000, 0.000000...6.000000] "
+                             "[1.000000...4.000000]");
+            EXPECT_TRUE(pipelineHead(*loaded.dataSet)->IsA("vtkPolyDataReader"));
+            EXPECT_EQ(loaded.messages, QString());
+        }
+    }
+}
+
+// A file is judged before it is copied: one that is not a legacy file whatever its size, and
+// one larger than the memory the machine has, are refused at once, having read next to nothing
+// of them. Both are sparse, so they take no disk; copying them would read every byte.
+namespace {
+
+// A number from one of this process's /proc files ("rchar: 123", "VmHWM:  456 kB").
+qint64 procFigure(const char* file, const QByteArray& key) {
+    QFile proc(QString::fromLatin1(file));
+    if (!proc.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : proc.readAll().split('\n'))
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').front().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+TEST(BadFiles, HugeFilesAreRefusedBeforeTheyAreCopied) {
+    const qint64 gib = qint64(1) << 30;
+    const qint64 machine = procFigure("/proc/meminfo", "MemTotal") * 1024;
+    ASSERT_GT(machine, 0);
+    struct Case {
+        const char* name;
+        QByteArray start;
+        qint64 size;
+        QString message;
+    };
+    const Case cases[] = {
+        {"zeros.vtk", QByteArray(), 3 * gib, QStringLiteral("Unrecognized file type")},
+        {"larger-than-memory.vtk", withHeader("POINTS 1 float\n0 0 0\n"), machine + gib,
+         QStringLiteral("(%1 bytes), more than the").arg(machine + gib)},
+    };
+    QTemporaryDir dir;
+    // What any add takes the first time (the message window, the pipeline's classes) is taken
+    // here, by a small file that is refused the same way.
+    load(write(dir, "small.vtk", "hello\n"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(dir, c.name, c.start);
+        ASSERT_EQ(truncate(QFile::encodeName(path).constData(), c.size), 0);
+        // The peak of resident memory starts again from here.
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly));
+        clearRefs.write("5");
+        clearRefs.close();
+        const qint64 residentBefore = procFigure("/proc/self/status", "VmRSS");
+        const qint64 readBefore = procFigure("/proc/self/io", "rchar");
+
+        const Load loaded = load(path);
+        const qint64 read = procFigure("/proc/self/io", "rchar") - readBefore;
+        const qint64 peakKb = procFigure("/proc/self/status", "VmHWM") - residentBefore;
+
+        expectFailedRead(loaded, path);
+        EXPECT_TRUE(loaded.messages.contains(c.message)) << loaded.messages.toStdString();
+        EXPECT_LT(read, 1 << 20) << "bytes read while the file was added";
+        EXPECT_LT(peakKb, 10 * 1024) << "kB of memory taken while the file was added";
+        // A copy takes seconds: 3 GB took 5 to 11 s.
+        EXPECT_LT(loaded.ms, 3000);
+        RecordProperty(std::string(c.name) + " ms", static_cast<int>(loaded.ms));
+        RecordProperty(std::string(c.name) + " peak kB", static_cast<int>(peakKb));
+    }
+}
+
+// A file that grows while it is copied, past the memory there was for it when it was judged,
+// is not copied beyond that: the copy stops one byte past its limit and gives no snapshot.
+TEST(BadFiles, ACopyStopsPastItsLimit) {
+    QTemporaryDir dir;
+    const QString path = write(dir, "thousand.vtk", QByteArray(1000, 'x'));
+    SourceFile file;
+    QString error;
+    ASSERT_TRUE(file.open(path, &error)) << error.toStdString();
+    FileSnapshot snapshot;
+    EXPECT_EQ(snapshot.take(file, path, 999, &error), FileSnapshot::Outcome::PastLimit);
+    EXPECT_FALSE(snapshot.isTaken());
+    ASSERT_EQ(snapshot.take(file, path, 1000, &error), FileSnapshot::Outcome::Taken);
+    EXPECT_EQ(snapshot.size(), 1000);
+}
+
+// The check runs the toolkit on its one thread, whatever the machine: a stand-in around it ends
+// it the moment it starts a thread, on a file whose cells the toolkit's parallel loops go over.
+TEST(BadFiles, TheCheckStartsNoThread) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer watches the check's memory from a thread of its own";
+#elif !defined(__x86_64__)
+    GTEST_SKIP() << "the stand-in forbids threads on x86-64 only";
+#else
+    constexpr int count = 100000;
+    QByteArray points = "POINTS " + QByteArray::number(count) + " float\n";
+    QByteArray vertices =
+        "VERTICES " + QByteArray::number(count) + ' ' + QByteArray::number(2 * count) + '\n';
+    QByteArray values = "POINT_DATA " + QByteArray::number(count) +
+                        "\nSCALARS value float 1\nLOOKUP_TABLE default\n";
+    for (int i = 0; i < count; ++i) {
+        points += QByteArray::number(i % 97) + ' ' + QByteArray::number(i % 89) + ' ' +
+                  QByteArray::number(i % 7) + '\n';
+        vertices += "1 " + QByteArray::number(i) + '\n';
+        values += QByteArray::number(1 + i % 50) + '\n';
+    }
+    QTemporaryDir dir;
+    const QString path =
+        write(dir, "many-vertices.vtk", withHeader("") + points + vertices + values);
+    const QString previous =
+        ReadGuard::setCheckProgram(QStringLiteral(SCATTERVIEW_STANDIN_CHECK_PATH));
+    qputenv("SCATTERVIEW_STANDIN_NO_THREADS", "1");
+    const Load loaded = load(path);
+    qunsetenv("SCATTERVIEW_STANDIN_NO_THREADS");
+    ReadGuard::setCheckProgram(previous);
+
+    ASSERT_NE(loaded.dataSet, nullptr);
+    EXPECT_TRUE(pipelineHead(*loaded.dataSet)->IsA("vtkPolyDataReader"))
+        << loaded.messages.toStdString();
+    EXPECT_EQ(loaded.messages, QString());
+    EXPECT_EQ(glyphPoints(*loaded.dataSet) % count, 0);
+    EXPECT_GT(glyphPoints(*loaded.dataSet), 0);
+#endif
+}
+
+// A check that has not started within its start-up limit is refused for that, not for slow
+// reading.
+TEST(BadFiles, ACheckThatDoesNotStartIsReportedAsSuch) {
+    QTemporaryDir dir;
+    const QString stalled = dir.filePath("stalled-check");
+    ASSERT_TRUE(writeFile(stalled, "#!/bin/sh\nexec sleep 60\n"));
+    ASSERT_TRUE(QFile::setPermissions(stalled, QFile::ReadOwner | QFile::ExeOwner));
+    const QString path = write(dir, "valid.vtk", withHeader(validBody));
+    const QString previous = ReadGuard::setCheckProgram(stalled);
+    const int previousLimit = ReadGuard::setStartupLimitMs(300);
+    const Load loaded = load(path);
+    ReadGuard::setStartupLimitMs(previousLimit);
+    ReadGuard::setCheckProgram(previous);
+
+    expectFailedRead(loaded, path);
+    EXPECT_TRUE(loaded.messages.contains(path + ": the file check did not start within 0.3 s"))
+        << loaded.messages.toStdString();
+    EXPECT_FALSE(loaded.messages.contains("took longer")) << loaded.messages.toStdString();
 }
 
 // Through the window: a bad file joins the list like any other, and switched on it draws no
