@@ -231,6 +231,10 @@ bool CellCheckingReader::readOffsetCells(const CellSection& section,
         cells = vtkSmartPointer<vtkCellArray>::New();
         return true;
     }
+    if (connectivitySize < 0) {
+        fault = std::string("the ") + section.kind + " list declares a negative size";
+        return false;
+    }
     // Each array: its keyword, its type, its values.
     auto readArray = [this](const char* keyword, vtkIdType size, const char* headerError,
                             const char* dataError) -> vtkSmartPointer<vtkDataArray> {
@@ -242,6 +246,12 @@ bool CellCheckingReader::readOffsetCells(const CellSection& section,
         }
         LowerCase(buffer, 256);
         vtkAbstractArray* read = ReadArray(buffer, size, 1);
+        // An array cut short comes back all the same, with the values it lacks never written;
+        // the reader only warns.
+        if (read && problemsReported && problemsReported()) {
+            read->Delete();
+            read = nullptr;
+        }
         if (!read) {
             vtkErrorMacro(<< dataError);
             return nullptr;

@@ -3,6 +3,7 @@
 #include <vtkPolyDataReader.h>
 #include <vtkSmartPointer.h>
 
+#include <functional>
 #include <string>
 
 class vtkCellArray;
@@ -29,6 +30,11 @@ public:
     // not add up to the size the list declares"); empty when every list read holds together.
     const std::string& cellFault() const { return fault; }
 
+    // Tells whether an error or a warning has been reported since the reading began: a list
+    // whose numbers were read with a warning (too few of them) is not judged, as the numbers it
+    // lacks were never written, nor made into cells.
+    void setProblemsReported(std::function<bool()> reported) { problemsReported = reported; }
+
     int ReadMeshSimple(const std::string& fileName, vtkDataObject* output) override;
 
 protected:
@@ -39,11 +45,12 @@ private:
     // Reads the sections of polygonal data, up to the point or cell data that ends them. False
     // when the reading stopped on an error, with nothing more to say.
     bool readSections(vtkPolyData* output);
-    // Read one cell list, in the file's layout; false when it cannot be read or does not hold
+    // Reads one cell list, in the file's layout; false when it cannot be read or does not hold
     // together, with the reason given.
     bool readCells(const CellSection& section, vtkSmartPointer<vtkCellArray>& cells);
     bool readLegacyCells(const CellSection& section, vtkSmartPointer<vtkCellArray>& cells);
     bool readOffsetCells(const CellSection& section, vtkSmartPointer<vtkCellArray>& cells);
 
     std::string fault;
+    std::function<bool()> problemsReported;
 };

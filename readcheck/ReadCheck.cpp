@@ -178,6 +178,7 @@ bool check(const std::string& source, const std::string& path, std::FILE* out) {
     try {
         vtkNew<CellCheckingReader> reader;
         reader->SetFileName(source.c_str());
+        reader->setProblemsReported([&report] { return report.problems; });
         reader->Update();
         if (!reader->cellFault().empty())
             report.write(Kind::Error, path + ": " + reader->cellFault());

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     // The toolkit's loops run on this thread alone: worker threads would each take a stack out
     // of the memory bound, as many as the machine has cores, so that the bound would mean less
     // the larger the machine, and none at all where their stacks alone reach it.
-    vtkSMPTools::SetBackend("Sequential");
+    if (!vtkSMPTools::SetBackend("Sequential"))
+        vtkSMPTools::Initialize(1);
     // Starting a process can take long on a busy machine; the time limit counts from here.
     const std::string ready = ReadCheckReport::line(ReadCheckReport::Kind::Ready, "");
     std::fwrite(ready.data(), 1, ready.size(), stdout);

@@ -349,7 +349,8 @@ struct CellList {
     qint64 declared[2];        // cells and size (3); offsets and ids (5)
     std::vector<qint64> first; // the counts and ids (3); the offsets (5)
     std::vector<qint64> ids;   // the ids (5)
-    const char* message;       // what the message window shows, or null for a list that holds
+    const char* message; // what the message window shows (%1 the path), or null for a list that
+                         // holds together
 };
 
 // The three points and values of the valid file around one cell list.
@@ -383,35 +384,35 @@ TEST(BadFiles, CellListsThatDoNotHoldTogetherAreRefusedWithWhatIsWrong) {
          {1, 2},
          {2, 0},
          {},
-         "the vertex cells do not add up to the size the list declares"},
+         "%1: the vertex cells do not add up to the size the list declares"},
         {"a strip past the size",
          3,
          "TRIANGLE_STRIPS",
          {1, 3},
          {3, 0, 1},
          {},
-         "the strip cells do not add up to the size the list declares"},
+         "%1: the strip cells do not add up to the size the list declares"},
         {"a negative count",
          3,
          "LINES",
          {1, 3},
          {-1, 0, 1},
          {},
-         "the line cells hold a negative count"},
+         "%1: the line cells hold a negative count"},
         {"fewer cells than declared",
          3,
          "POLYGONS",
          {2, 4},
          {3, 0, 1, 2},
          {},
-         "the polygon list declares 2 cells but holds 1"},
+         "%1: the polygon list declares 2 cells but holds 1"},
         {"a negative size",
          3,
          "VERTICES",
          {1, -2},
          {},
          {},
-         "the vertex list declares a negative size"},
+         "%1: the vertex list declares a negative size"},
         {"offsets of a triangle", 5, "POLYGONS", {2, 3}, {0, 3}, {0, 1, 2}, nullptr},
         {"offsets of vertices", 5, "VERTICES", {4, 3}, {0, 1, 2, 3}, {0, 1, 2}, nullptr},
         {"offsets past the ids",
@@ -420,28 +421,28 @@ TEST(BadFiles, CellListsThatDoNotHoldTogetherAreRefusedWithWhatIsWrong) {
          {2, 2},
          {0, 5},
          {0, 1},
-         "the line offsets do not end at the size of the connectivity"},
+         "%1: the line offsets do not end at the size of the connectivity"},
         {"offsets short of the ids",
          5,
          "TRIANGLE_STRIPS",
          {2, 4},
          {0, 3},
          {0, 1, 2, 0},
-         "the strip offsets do not end at the size of the connectivity"},
+         "%1: the strip offsets do not end at the size of the connectivity"},
         {"offsets that go back",
          5,
          "POLYGONS",
          {4, 3},
          {0, 2, 1, 3},
          {0, 1, 2},
-         "the polygon offsets go back"},
+         "%1: the polygon offsets go back"},
         {"offsets that do not start at 0",
          5,
          "VERTICES",
          {3, 2},
          {1, 1, 2},
          {0, 1},
-         "the vertex offsets do not start at 0"},
+         "%1: the vertex offsets do not start at 0"},
     };
     QTemporaryDir dir;
     for (const CellList& list : lists) {
@@ -453,7 +454,8 @@ TEST(BadFiles, CellListsThatDoNotHoldTogetherAreRefusedWithWhatIsWrong) {
             const Load loaded = load(path);
             if (list.message) {
                 expectFailedRead(loaded, path);
-                EXPECT_TRUE(loaded.messages.contains(path + ": " + list.message))
+                EXPECT_TRUE(
+                    loaded.messages.contains(QString::fromLatin1(list.message).replace("%1", path)))
                     << loaded.messages.toStdString();
                 continue;
             }
