@@ -5,11 +5,12 @@
 
 class SourceFile;
 
-// One copy of a file's bytes, taken in one pass over the file and then sealed: from then on
-// nothing, this process included, can change, grow or shrink it, whatever happens to the file.
-// It lives in memory, not on disk, and readers open it by `name()` as they would a file; it is
-// freed when the last holder closes it. A file that another program rewrites while it is copied
-// gives whatever bytes the copy met, and those are the bytes every reader of the snapshot sees.
+// One copy of a file's bytes (or of the few bytes of its first line), taken in one pass over
+// the file and then sealed: from then on nothing, this process included, can change, grow or
+// shrink it, whatever happens to the file. It lives in memory, not on disk, and readers open it
+// by `name()` as they would a file; it is freed when the last holder closes it. A file that
+// another program rewrites while it is copied gives whatever bytes the copy met, and those are
+// the bytes every reader of the snapshot sees.
 class FileSnapshot {
 public:
     FileSnapshot() = default;
