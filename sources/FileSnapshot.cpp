@@ -18,6 +18,18 @@ QString systemError(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+// Writes all `size` bytes at `data` to `to`.
+bool writeAll(int to, const char* data, size_t size) {
+    for (size_t done = 0; done < size;) {
+        const ssize_t put = write(to, data + done, size - done);
+        if (put < 0 && errno != EINTR)
+            return false;
+        if (put > 0)
+            done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
 enum class Copied { All, Failed, PastLimit };
 
 // Copies what `from` holds from its start to `to`, in the kernel where it can, up to one byte
@@ -51,28 +63,10 @@ Copied copyAll(int from, int to, qint64 limit) {
                 continue;
             return Copied::Failed;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = write(to, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno != EINTR)
-                return Copied::Failed;
-            if (put > 0)
-                done += put;
-        }
+        if (!writeAll(to, buffer, static_cast<size_t>(got)))
+            return Copied::Failed;
         at += got;
     }
-}
-
-// Copies all of `bytes` to `to`.
-bool writeAll(int to, const QByteArray& bytes) {
-    for (qint64 done = 0; done < bytes.size();) {
-        const ssize_t put =
-            write(to, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (put < 0 && errno != EINTR)
-            return false;
-        if (put > 0)
-            done += put;
-    }
-    return true;
 }
 
 } // namespace
@@ -152,7 +146,11 @@ FileSnapshot::Outcome FileSnapshot::take(const SourceFile& file, const QString& 
 
 bool FileSnapshot::take(const QByteArray& held, QString* error) {
     int code = 0;
-    if (make([&held](int copy) { return writeAll(copy, held); }, &code))
+    if (make(
+            [&held](int copy) {
+                return writeAll(copy, held.constData(), static_cast<size_t>(held.size()));
+            },
+            &code))
         return true;
     *error = systemError(code);
     return false;
