@@ -2,6 +2,7 @@
 
 #include "Allocator.h"
 #include "LinearFog.h"
+#include "ProcessFigures.h"
 #include "ToolkitOutputWindow.h"
 
 #include <vtkCamera.h>
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <malloc.h>
 
 namespace benchmeasure {
@@ -185,18 +185,13 @@ bool Application::run() const {
 }
 
 double statusMegabytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, length, field) == 0)
-            return std::stod(line.substr(length + 1)) / 1024.0;
-    return 0;
+    const long long kilobytes = processfigures::figure("/proc/self/status", field);
+    return kilobytes < 0 ? 0 : static_cast<double>(kilobytes) / 1024.0;
 }
 
 double startMemory() {
     malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
+    processfigures::resetPeakResident();
     return statusMegabytes("VmRSS");
 }
 

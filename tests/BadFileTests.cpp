@@ -8,6 +8,7 @@
 #include "DataSetTestSupport.h"
 #include "DocumentController.h"
 #include "MyDocument.h"
+#include "ProcessFigures.h"
 #include "ReadGuard.h"
 #include "SourceFile.h"
 #include "TestSupport.h"
@@ -472,24 +473,10 @@ TEST(BadFiles, CellListsThatDoNotHoldTogetherAreRefusedWithWhatIsWrong) {
 // A file is judged before it is copied: one that is not a legacy file whatever its size, and
 // one larger than the memory the machine has, are refused at once, having read next to nothing
 // of them. Both are sparse, so they take no disk; copying them would read every byte.
-namespace {
-
-// A number from one of this process's /proc files ("rchar: 123", "VmHWM:  456 kB").
-qint64 procFigure(const char* file, const QByteArray& key) {
-    QFile proc(QString::fromLatin1(file));
-    if (!proc.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : proc.readAll().split('\n'))
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').front().toLongLong();
-    return -1;
-}
-
-} // namespace
-
 TEST(BadFiles, HugeFilesAreRefusedBeforeTheyAreCopied) {
+    using processfigures::figure;
     const qint64 gib = qint64(1) << 30;
-    const qint64 machine = procFigure("/proc/meminfo", "MemTotal") * 1024;
+    const qint64 machine = figure("/proc/meminfo", "MemTotal") * 1024;
     ASSERT_GT(machine, 0);
     struct Case {
         const char* name;
@@ -511,16 +498,13 @@ TEST(BadFiles, HugeFilesAreRefusedBeforeTheyAreCopied) {
         const QString path = write(dir, c.name, c.start);
         ASSERT_EQ(truncate(QFile::encodeName(path).constData(), c.size), 0);
         // The peak of resident memory starts again from here.
-        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-        ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly));
-        clearRefs.write("5");
-        clearRefs.close();
-        const qint64 residentBefore = procFigure("/proc/self/status", "VmRSS");
-        const qint64 readBefore = procFigure("/proc/self/io", "rchar");
+        ASSERT_TRUE(processfigures::resetPeakResident());
+        const qint64 residentBefore = figure("/proc/self/status", "VmRSS");
+        const qint64 readBefore = figure("/proc/self/io", "rchar");
 
         const Load loaded = load(path);
-        const qint64 read = procFigure("/proc/self/io", "rchar") - readBefore;
-        const qint64 peakKb = procFigure("/proc/self/status", "VmHWM") - residentBefore;
+        const qint64 read = figure("/proc/self/io", "rchar") - readBefore;
+        const qint64 peakKb = figure("/proc/self/status", "VmHWM") - residentBefore;
 
         expectFailedRead(loaded, path);
         EXPECT_TRUE(loaded.messages.contains(c.message)) << loaded.messages.toStdString();
